@@ -1,0 +1,95 @@
+// Runs the real program.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/platform/scratch_dir_testing.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string errors;
+};
+
+class QuelmiraProgram : public ::testing::Test {
+ protected:
+  Outcome Run(std::vector<std::string> args) {
+    args.insert(args.begin(), QM_QUELMIRA_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errPath = (dir_ / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    Outcome outcome;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return outcome;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    std::ifstream in(errPath);
+    outcome.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return outcome;
+  }
+
+  eng::testing::ScratchDir dir_;
+};
+
+TEST_F(QuelmiraProgram, HeadlessScreenshotHasTheRequestedSizeAndTheBackground) {
+  const fs::path png = dir_ / "x.png";
+  const Outcome outcome = Run({"--headless", "--frames", "3", "--screenshot", png.string(), "--size", "300x500",
+                               "--data-dir", (dir_ / "data").string()});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+
+  SDL_Surface* loaded = IMG_Load(png.c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(rgba, nullptr);
+  EXPECT_EQ(rgba->w, 300);
+  EXPECT_EQ(rgba->h, 500);
+  // The draw list's default clear colour, as nothing else draws yet.
+  const auto* px = static_cast<const uint8_t*>(rgba->pixels) + 250 * rgba->pitch + 150 * 4;
+  EXPECT_EQ(px[0], 26);
+  EXPECT_EQ(px[1], 26);
+  EXPECT_EQ(px[2], 31);
+  EXPECT_EQ(px[3], 255);
+  SDL_FreeSurface(rgba);
+}
+
+TEST_F(QuelmiraProgram, BadFlagsPrintUsageAndExitWithTwo) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--no-such-flag"}, {"--frames", "many"},
+                                               {"--size", "300"}, {"--headless", "--seed"}}) {
+    const Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, 2) << args.front();
+    EXPECT_NE(outcome.errors.find("usage: quelmira"), std::string::npos) << outcome.errors;
+  }
+}
+
+TEST_F(QuelmiraProgram, UnwritableScreenshotFails) {
+  const Outcome outcome = Run({"--headless", "--screenshot", (dir_ / "missing" / "x.png").string(), "--data-dir",
+                               (dir_ / "data").string()});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.errors.find("cannot write"), std::string::npos) << outcome.errors;
+}
+
+}  // namespace

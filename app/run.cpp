@@ -1,0 +1,73 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/scene.h"
+#include "engine/backend/headless_backend.h"
+#include "engine/backend/window_backend.h"
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/platform/png.h"
+
+namespace qm {
+namespace {
+
+constexpr double kHeadlessStep = 1.0 / 60.0;
+
+std::unique_ptr<eng::Backend> MakeBackend(const AppOptions& options) {
+  const eng::BackendOptions backend{options.width, options.height, options.dpi.value_or(-1.0f)};
+  if (options.headless) return std::make_unique<eng::HeadlessBackend>(backend);
+  return std::make_unique<eng::WindowBackend>(backend);
+}
+
+int RunEngine(const AppOptions& options) {
+  // Headless frames step a manual clock, so every run sees the same times.
+  auto manualClock = options.headless ? std::make_unique<eng::ManualClock>() : nullptr;
+  eng::ManualClock* stepClock = manualClock.get();
+  eng::Engine engine(std::move(manualClock));
+  eng::InputSystem input(engine);
+
+  std::unique_ptr<eng::Backend> backend;
+  try {
+    backend = MakeBackend(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quelmira: %s\n", e.what());
+    return 1;
+  }
+  backend->SetInputSink([&input](const eng::RawInputEvent& event) { input.Push(event); });
+
+  BuildScene();
+  eng::Application::SetRunning(true);
+  const int frameLimit = options.frames.value_or(options.headless ? 1 : 0);
+  for (int frame = 0; (frameLimit == 0 || frame < frameLimit) && !engine.QuitRequested(); ++frame) {
+    backend->PumpEvents();
+    if (stepClock) stepClock->Advance(kHeadlessStep);
+    engine.RunFrame();
+    backend->Present(engine.drawList());
+  }
+  engine.BroadcastApplicationQuit();
+  eng::Application::SetRunning(false);
+
+  if (options.screenshot && !eng::WritePNG(backend->Capture(engine.drawList()), *options.screenshot)) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int Run(const AppOptions& options) {
+  if (options.seed) eng::Random::Shared().Seed(*options.seed);
+  if (options.dataDir) eng::Application::SetPersistentDataPath(*options.dataDir);
+  if (options.openURL) eng::Application::SetAbsoluteURL(*options.openURL);
+  const int status = RunEngine(options);
+  // After the engine is gone, so nothing the scene does on the way out reopens the store.
+  eng::PlayerPrefs::Close();
+  return status;
+}
+
+}  // namespace qm

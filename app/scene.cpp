@@ -1,0 +1,7 @@
+#include "app/scene.h"
+
+namespace qm {
+
+void BuildScene() {}
+
+}  // namespace qm

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace qm {
+
+// Builds the game's scene in the current engine, before the first frame. Until the game provides
+// its scene the screen shows the plain background.
+void BuildScene();
+
+}  // namespace qm
