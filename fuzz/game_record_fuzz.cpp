@@ -1,0 +1,39 @@
+// Reads arbitrary bytes as a game record. Reading may only fail through the reader's documented
+// errors; a record that reads must write, format every value and read back to the same text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+#include "src/foundation/errors.h"
+#include "src/foundation/my_json_util.h"
+#include "src/puzzle/game.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text = size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data), size);
+  qm::Game game;
+  try {
+    game = qm::Game::FromJson(text);
+  } catch (const qm::JsonReadError&) {
+    return 0;
+  } catch (const qm::InvalidCastError&) {
+    return 0;
+  } catch (const qm::FormatError&) {
+    return 0;
+  } catch (const std::logic_error& error) {
+    if (typeid(error) != typeid(std::logic_error)) std::abort();  // e.g. an out_of_range from formatting
+    return 0;
+  }
+  const std::string json = game.ToJson();
+  for (const qm::GameEntries* list : {&game.t, &game.s, game.sol ? &*game.sol : nullptr, game.st ? &*game.st : nullptr}) {
+    if (list == nullptr) continue;
+    for (const qm::GameEntry& entry : *list) {
+      if (entry.size() == 1) game.FormatValue(entry[0]);
+      if (entry.size() >= 3) game.FormatValue(entry[2]);
+    }
+  }
+  if (qm::Game::FromJson(json).ToJson() != json) std::abort();
+  return 0;
+}

@@ -1,0 +1,112 @@
+#include "src/foundation/online_services.h"
+
+#include "engine/platform/player_prefs.h"
+#include "src/foundation/installation_services.h"
+#include "src/foundation/my_json_util.h"
+
+namespace qm {
+
+namespace {
+
+std::string StringMember(const JsonValue& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool BoolMember(const JsonValue& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+int32_t Int32Member(const JsonValue& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_number_integer()) return 0;
+  const auto value = it->get<int64_t>();
+  return value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
+}
+
+// No account session and no server: what the program runs on until the online subsystem is there.
+class OfflineStandIn final : public OnlineServices {
+ public:
+  bool IsLoggedIn() const override { return false; }
+  bool HasAccessToken() const override { return false; }
+  bool IsOfflineSession() const override { return false; }
+  std::optional<ApiUserProfileResponse> CurrentUser() const override { return currentUser_; }
+  void SetCurrentUser(std::optional<ApiUserProfileResponse> profile) override {
+    currentUser_ = std::move(profile);
+    UserAgreementService::SyncFromProfile(currentUser_);
+    if (currentUser_) {
+      eng::PlayerPrefs::SetString("AUTH_LOCAL_PROFILE", currentUser_->ToJson());
+    } else {
+      eng::PlayerPrefs::DeleteKey("AUTH_LOCAL_PROFILE");
+    }
+    eng::PlayerPrefs::Save();
+  }
+  bool IsOnline() const override { return false; }
+  eng::Routine PostJson(std::string, std::string, std::function<void(ApiResult)> onComplete, bool) override {
+    if (onComplete) onComplete(ApiResult{false, 0, "", "offline"});
+    co_return;
+  }
+  void PushAll(UserConf&) override {}
+  void SavePendingOfflineCopy(UserConf&, int32_t) override {}
+  void ClearOfflineUserGames(int32_t) override {}
+  void ApplyPendingOfflineCopy(UserConf&, int32_t) override {}
+
+ private:
+  std::optional<ApiUserProfileResponse> currentUser_;
+};
+
+OnlineServices* installed = nullptr;
+
+}  // namespace
+
+std::optional<ApiUserProfileResponse> ApiUserProfileResponse::FromJson(std::string_view json) {
+  std::optional<JsonValue> object;
+  try {
+    object = MyJsonUtil::FromJson(json);
+  } catch (const JsonReadError&) {
+    return std::nullopt;
+  }
+  if (!object) return std::nullopt;
+  ApiUserProfileResponse profile;
+  profile.id = Int32Member(*object, "id");
+  profile.username = StringMember(*object, "username");
+  profile.email = StringMember(*object, "email");
+  profile.pending_email = StringMember(*object, "pending_email");
+  profile.email_verified = BoolMember(*object, "email_verified");
+  profile.auth_provider = StringMember(*object, "auth_provider");
+  profile.terms_version = StringMember(*object, "terms_version");
+  profile.terms_accepted_at = StringMember(*object, "terms_accepted_at");
+  profile.newsletter_opt_in = BoolMember(*object, "newsletter_opt_in");
+  return profile;
+}
+
+std::string ApiUserProfileResponse::ToJson() const {
+  JsonValue object = JsonValue::object();
+  object["id"] = id;
+  object["username"] = username;
+  object["email"] = email;
+  object["pending_email"] = pending_email;
+  object["email_verified"] = email_verified;
+  object["auth_provider"] = auth_provider;
+  object["terms_version"] = terms_version;
+  object["terms_accepted_at"] = terms_accepted_at;
+  object["newsletter_opt_in"] = newsletter_opt_in;
+  return MyJsonUtil::ToJson(object);
+}
+
+std::string ApiAcceptTermsRequest::ToJson() const {
+  JsonValue object = JsonValue::object();
+  object["terms_version"] = terms_version;
+  object["newsletter_opt_in"] = newsletter_opt_in;
+  return MyJsonUtil::ToJson(object);
+}
+
+void OnlineServices::Install(OnlineServices* services) { installed = services; }
+
+OnlineServices& OnlineServices::Current() {
+  static OfflineStandIn standIn;
+  return installed ? *installed : standIn;
+}
+
+}  // namespace qm
