@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// The rule every game and list message passes through.
+class GameMessage {
+ public:
+  // In UTF-16 code units.
+  static constexpr std::size_t MaxLength = 255;
+
+  // None for a missing or blank text; otherwise the trimmed text, cut to MaxLength units.
+  static std::optional<std::string> Clamp(std::optional<std::string_view> text);
+};
+
+}  // namespace qm
