@@ -43,6 +43,10 @@ std::optional<AppOptions> ParseCommandLine(std::span<const std::string_view> arg
       options.headless = true;
       continue;
     }
+    if (flag == "--ui-demo") {
+      options.uiDemo = true;
+      continue;
+    }
     const bool takesValue = flag == "--frames" || flag == "--screenshot" || flag == "--size" || flag == "--dpi" ||
                             flag == "--seed" || flag == "--data-dir" || flag == "--open";
     if (!takesValue) {

@@ -23,11 +23,13 @@ struct AppOptions {
   std::optional<uint64_t> seed;
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::string> openURL;
+  // Shows the engine's widget demo dialog instead of the game.
+  bool uiDemo = false;
 };
 
 inline constexpr std::string_view kUsage =
     "usage: quelmira [--headless] [--frames N] [--screenshot out.png] [--size WxH] [--dpi D] [--seed S] "
-    "[--data-dir DIR] [--open URL]";
+    "[--data-dir DIR] [--open URL] [--ui-demo]";
 
 // Parses the arguments after the program name. On an unknown flag, a missing value or a bad value
 // returns none and describes the problem in `error`.

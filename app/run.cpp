@@ -10,10 +10,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/png.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world/world_renderer.h"
 
 namespace qm {
 namespace {
@@ -32,6 +35,10 @@ int RunEngine(const AppOptions& options) {
   eng::ManualClock* stepClock = manualClock.get();
   eng::Engine engine(std::move(manualClock));
   eng::InputSystem input(engine);
+  // The world's render hook goes first so canvases draw above it.
+  eng::WorldRenderer world(engine);
+  eng::UiSystem::Install();
+  eng::AudioDevice::Open(options.headless ? eng::AudioDevice::Mode::Silent : eng::AudioDevice::Mode::Default);
 
   std::unique_ptr<eng::Backend> backend;
   try {
@@ -42,7 +49,7 @@ int RunEngine(const AppOptions& options) {
   }
   backend->SetInputSink([&input](const eng::RawInputEvent& event) { input.Push(event); });
 
-  BuildScene();
+  BuildScene(options);
   eng::Application::SetRunning(true);
   const int frameLimit = options.frames.value_or(options.headless ? 1 : 0);
   for (int frame = 0; (frameLimit == 0 || frame < frameLimit) && !engine.QuitRequested(); ++frame) {
@@ -53,6 +60,7 @@ int RunEngine(const AppOptions& options) {
   }
   engine.BroadcastApplicationQuit();
   eng::Application::SetRunning(false);
+  eng::AudioDevice::Close();
 
   if (options.screenshot && !eng::WritePNG(backend->Capture(engine.drawList()), *options.screenshot)) return 1;
   return 0;

@@ -40,5 +40,6 @@ function(qm_module target)
 endfunction()
 
 function(qm_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 reports false -Wrestrict overlaps inside std::string at -O3 (GCC bug 105329).
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror $<$<CONFIG:Release>:-Wno-restrict>)
 endfunction()
