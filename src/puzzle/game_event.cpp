@@ -226,4 +226,14 @@ void GameEventContainer::MarkMutation(bool isUndoRedo, bool isUndo) {
   isFired_ = true;
 }
 
+void GameEventContainer::RetextRecordedValues(const std::function<std::string(const std::string&)>& convert) {
+  auto retext = [&](GameEvent& event) {
+    event.NewValue = convert(event.NewValue);
+    event.OldValue = convert(event.OldValue);
+  };
+  for (GameEvent& event : gameEventStack_) retext(event);
+  for (GameEvent& event : lastMutatedGroupApplyOrder_) retext(event);
+  retext(currentGameEvent_);
+}
+
 }  // namespace qm

@@ -5,6 +5,7 @@
 // undo and redo of whole moves. In memory only, for one game.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,10 @@ class GameEventContainer {
 
   void DiscardRedoTail();
   void PushEvent(GameEvent event);
+
+  // Rewrites every recorded text through `convert`, so undo and redo after the field was re-typed
+  // (a representation switch) write texts of the new representation.
+  void RetextRecordedValues(const std::function<std::string(const std::string&)>& convert);
 
  private:
   // The index of the first event of the group that holds the event at `index`.

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "src/puzzle/game_event.h"
 #include "src/puzzle/game_logic.h"
 #include "src/puzzle/game_logic_services.h"
 #include "src/puzzle/hexa_script.h"
@@ -236,6 +237,11 @@ void GameLogic::ReformatPlayFieldTo(const NumberRepresentation::Spec* representa
   }
   NumberRepresentation::SetActive(representation);
   for (const auto& [cell, value] : kept) cell->SetText(representation->Format(value));
+  // Texts the current representation cannot read are kept as they stand.
+  ctr.MoveLog().RetextRecordedValues([&](const std::string& text) {
+    int value = 0;
+    return !text.empty() && active.TryParse(text, value) ? representation->Format(value) : text;
+  });
   if (kept.empty()) return setGroundedFlagGlobally();
   // A re-check, not a move: the last undo's group is not applied again and nothing is recorded.
   if (!IsFrozen()) RecheckCell(*kept.back().first, false);

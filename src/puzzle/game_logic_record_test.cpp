@@ -189,6 +189,22 @@ TEST_F(RepresentationSwitch, AfterAnUndoDoesNotApplyTheUndoneMoveAgain) {
   EXPECT_EQ(Cell(3, 5).MyState(), S::SetAndGrounded);
 }
 
+TEST_F(RepresentationSwitch, UndoAndRedoAfterTheSwitchWriteTheNewRepresentation) {
+  Start(kGame);
+  Commit(3, 5, "21");
+  Commit(4, 5, "32");
+  Undo();
+  ASSERT_EQ(Cell(4, 5).Text(), "");
+  logic().ReformatPlayFieldTo(&NumberRepresentation::Get("16"));
+  Redo();
+  EXPECT_EQ(Cell(4, 5).Text(), "20");
+  Undo();
+  Undo();
+  EXPECT_EQ(Cell(3, 5).Text(), "");
+  Redo();
+  EXPECT_EQ(Cell(3, 5).Text(), "15");
+}
+
 TEST_F(RepresentationSwitch, NeedsARepresentation) {
   Start(kGame);
   logic().ReformatPlayFieldTo(nullptr);
