@@ -54,9 +54,9 @@ class QuelmiraProgram : public ::testing::Test {
   eng::testing::ScratchDir dir_;
 };
 
-TEST_F(QuelmiraProgram, HeadlessScreenshotHasTheRequestedSizeAndTheBackground) {
+TEST_F(QuelmiraProgram, HeadlessScreenshotHasTheRequestedSizeAndTheBoard) {
   const fs::path png = dir_ / "x.png";
-  const Outcome outcome = Run({"--headless", "--frames", "3", "--screenshot", png.string(), "--size", "300x500",
+  const Outcome outcome = Run({"--headless", "--frames", "30", "--screenshot", png.string(), "--size", "300x500",
                                "--data-dir", (dir_ / "data").string()});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
 
@@ -67,11 +67,9 @@ TEST_F(QuelmiraProgram, HeadlessScreenshotHasTheRequestedSizeAndTheBackground) {
   ASSERT_NE(rgba, nullptr);
   EXPECT_EQ(rgba->w, 300);
   EXPECT_EQ(rgba->h, 500);
-  // The draw list's default clear colour, as nothing else draws yet.
+  // The middle of the screen is the board, not the draw list's default clear colour.
   const auto* px = static_cast<const uint8_t*>(rgba->pixels) + 250 * rgba->pitch + 150 * 4;
-  EXPECT_EQ(px[0], 26);
-  EXPECT_EQ(px[1], 26);
-  EXPECT_EQ(px[2], 31);
+  EXPECT_FALSE(px[0] == 26 && px[1] == 26 && px[2] == 31);
   EXPECT_EQ(px[3], 255);
   SDL_FreeSurface(rgba);
 }

@@ -43,6 +43,7 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "creator.targeting_mode.value_only",
     "device_agreement.footer",
     "device_agreement.urls_intro",
+    "game.generation_failed",
     "game.number_set.apply",
     "game.number_set.cyclic",
     "game.number_set.kind.cyclic",
@@ -121,6 +122,8 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "settings.targeting_mode.value_only",
     "settings.title",
     "startup.loading",
+    "upper_menu.level_score",
+    "upper_menu.target",
 };
 
 }  // namespace qm

@@ -1,0 +1,301 @@
+#include "src/shell/dispatcher_script.h"
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "src/foundation/app_lifecycle.h"
+#include "src/foundation/game_settings.h"
+#include "src/foundation/hex_localization.h"
+#include "src/foundation/hierarchy_util.h"
+#include "src/foundation/installation_services.h"
+#include "src/foundation/user_conf.h"
+#include "src/shell/end_of_game.h"
+#include "src/shell/game_audio_controller.h"
+#include "src/shell/game_controller_script.h"
+#include "src/shell/menu_controller_script.h"
+#include "src/shell/settings_controller_script.h"
+#include "src/shell/shell_services.h"
+#include "src/shell/startup_flow_controller.h"
+
+namespace qm {
+
+bool DispatcherScript::mainStateChangeEvent = false;
+
+const char* ToString(MainStateType state) {
+  switch (state) {
+    case MainStateType::None: return "None";
+    case MainStateType::InGame: return "InGame";
+    case MainStateType::OuterGame: return "OuterGame";
+    case MainStateType::NewGame: return "NewGame";
+    case MainStateType::End: return "End";
+  }
+  return "None";
+}
+
+const char* ToString(GameModeType mode) {
+  switch (mode) {
+    case GameModeType::Vezuzazuv: return "Vezuzazuv";
+    case GameModeType::Hexcreator: return "Hexcreator";
+    case GameModeType::Tutorial: return "Tutorial";
+  }
+  return "Vezuzazuv";
+}
+
+namespace {
+
+bool IsShown(const eng::GameObject* go) { return go && go->activeInHierarchy(); }
+
+void SetShown(eng::GameObject* go, bool shown) {
+  if (go) go->SetActive(shown);
+}
+
+}  // namespace
+
+template <class T>
+T* DispatcherScript::InitChild(std::string_view name, eng::GameObject*& go) {
+  go = HierarchyUtil::FindByNameInHierarchy(gameObject(), name);
+  T* script = go ? go->GetComponent<T>() : nullptr;
+  if (script) script->Init(*this);
+  return script;
+}
+
+void DispatcherScript::Awake() {
+  ShellServices& services = ShellServices::Current();
+  services.RegisterRoutineHost(this);
+  eng::Log::Info("DispatcherScript: 1 routine host registered");
+
+  MyUserConf = &UserConf::Instance();
+  GameSettings& settings = MyUserConf->LoadGameSettings();
+  HexLocalization::Initialize(settings.LanguageCode);
+  eng::Log::Info("DispatcherScript: 2 settings loaded");
+
+  inputState = std::make_unique<InputState>();
+  UpperMenuControllerSCR = InitChild<IUpperMenuController>("UpperMenuController", UpperMenuControllerGO);
+  eng::Log::Info("DispatcherScript: 4 upper menu");
+  GameControllerSCR = InitChild<GameControllerScript>("GameController", GameControllerGO);
+  eng::Log::Info("DispatcherScript: 5 play screen");
+  MenuControllerSCR = InitChild<MenuControllerScript>("MenuController", MenuControllerGO);
+  SettingsControllerSCR = InitChild<SettingsControllerScript>("SettingsController", SettingsControllerGO);
+  LoginProfileControllerSCR = InitChild<ILoginProfileController>("LoginProfileController", LoginProfileControllerGO);
+  eng::Log::Info("DispatcherScript: 8 screens");
+
+  eng::GameObject* startupGO = HierarchyUtil::FindByNameInHierarchy(gameObject(), "StartupFlowController");
+  if (!startupGO) startupGO = eng::GameObject::Create("StartupFlowController", gameObject());
+  startupFlowControllerSCR = startupGO->GetOrAddComponent<StartupFlowController>();
+
+  SetShown(GameControllerGO, false);
+  SetShown(UpperMenuControllerGO, false);
+  startupFlowControllerSCR->Init(*this);
+  EnsureUiOverlays();
+  eng::Log::Info("DispatcherScript: 12 overlays");
+
+  onlineSubscription = services.OnlineStateChanged().Connect([this](bool online) { OnOnlineStateChanged(online); });
+  EnsureGameAudioController();
+  eng::Log::Info("DispatcherScript: 16 audio");
+}
+
+void DispatcherScript::Start() {
+  if (startupFlowControllerSCR) startupFlowControllerSCR->Run();
+}
+
+void DispatcherScript::OnDestroy() {
+  onlineSubscription.Disconnect();
+  ShellServices::Current().StopConnectivityMonitoring();
+}
+
+void DispatcherScript::OnApplicationFocus(bool hasFocus) {
+  if (!hasFocus) return;
+  ShellServices::Current().ProbeNow();
+  if (GameAudioSCR) GameAudioSCR->OnHostFocusGained();
+}
+
+void DispatcherScript::EnsureGameAudioController() {
+  GameAudioSCR = gameObject()->GetOrAddComponent<GameAudioController>();
+  GameAudioSCR->Init(*this);
+}
+
+void DispatcherScript::SetMainStateGameMode(MainStateType state, GameModeType mode) {
+  eng::Log::Info(std::string("DispatcherScript.SetMainStateGameMode, NewState: <state:") + ToString(state) +
+                 ", gameMode:" + ToString(mode) + ">");
+  if (state == _mainState && mode == _gameMode) return;
+  _mainState = state;
+  _gameMode = mode;
+  mainStateChangeEvent = true;
+}
+
+bool DispatcherScript::isInputEvent() const {
+  return inputState->derClick0 || inputState->derDrag0 || inputState->derDrop0;
+}
+
+bool DispatcherScript::IsStartupBlockingGameInput() const {
+  return startupFlowControllerSCR && startupFlowControllerSCR->IsBlockingGameInput();
+}
+
+bool DispatcherScript::IsBlockingGameInputForOverlay() const {
+  if (IsShown(MenuControllerGO) || IsShown(SettingsControllerGO) || IsShown(LoginProfileControllerGO)) return true;
+  if (ShellServices::Current().IsLibraryPanelOpen()) return true;
+  return EndOfGameOverlayController::IsOpenUnder(gameObject());
+}
+
+void DispatcherScript::Update() {
+  // A new game asked for while the play screen was hidden is built once it is shown again.
+  if (newGameDeferred && IsShown(GameControllerGO)) {
+    newGameDeferred = false;
+    if (_mainState == MainStateType::NewGame) mainStateChangeEvent = true;
+  }
+  if (mainStateChangeEvent) {
+    mainStateChangeEvent = false;
+    HandleMainStateChange();
+    return;
+  }
+  if (IsShown(GameControllerGO) && GameControllerSCR && !IsStartupBlockingGameInput() &&
+      !IsBlockingGameInputForOverlay()) {
+    inputState->Update();
+    GameControllerSCR->TickPlayFieldGestures();
+    GameControllerSCR->ProcessEvent();
+    GameControllerSCR->TickChangingAutoConfirm();
+  }
+  if (TutorialSession && TutorialSession->active) TutorialSession->Tick(eng::Time::deltaTime());
+  if (GameAudioSCR) GameAudioSCR->RefreshMusicState();
+  ShellServices::Current().TickMailboxLayout();
+}
+
+void DispatcherScript::HandleMainStateChange() {
+  if (_mainState != MainStateType::NewGame) {
+    newGameDeferred = false;
+    return;
+  }
+  if (!IsShown(GameControllerGO) || !GameControllerSCR) {
+    newGameDeferred = true;
+    eng::Log::Info("DispatcherScript: new game deferred until the play screen is shown");
+    return;
+  }
+  GameControllerSCR->Init(*this);
+  SetMainStateGameMode(MainStateType::InGame, _gameMode);
+  if (GameAudioSCR) GameAudioSCR->RefreshMusicState();
+  if (!PendingTutorialName.empty()) StartRoutine(BeginPendingTutorial());
+}
+
+eng::Routine DispatcherScript::BeginPendingTutorial() {
+  const std::string name = std::exchange(PendingTutorialName, std::string());
+  TutorialSession = ShellServices::Current().EnsureTutorialSession(*this);
+  if (TutorialSession) co_await TutorialSession->StartTutorialRoutine(name);
+}
+
+void DispatcherScript::EnsureUiOverlays() {
+  if (uiOverlaysBuilt) return;
+  eng::RectTransform* parent = nullptr;
+  if (UpperMenuControllerGO) {
+    if (auto* canvas = UpperMenuControllerGO->GetComponentInChildren<eng::Canvas>(true)) {
+      parent = canvas->GetComponent<eng::RectTransform>();
+    }
+    if (!parent) parent = UpperMenuControllerGO->GetComponent<eng::RectTransform>();
+  }
+  if (!parent) parent = gameObject()->GetComponent<eng::RectTransform>();
+  uiOverlayRootRt = eng::CreateUiObject("UiOverlayRoot", parent ? static_cast<eng::Component*>(parent) : this);
+  uiOverlayRootRt->SetAnchorMin({0, 0});
+  uiOverlayRootRt->SetAnchorMax({1, 1});
+  uiOverlayRootRt->SetOffsetMin({0, 0});
+  uiOverlayRootRt->SetOffsetMax({0, 0});
+  uiOverlayRootRt->gameObject()->SetAsLastSibling();
+
+  ShellServices& services = ShellServices::Current();
+  services.EnsureSessionComponents(*this);
+  services.EnsureMailbox(uiOverlayRootRt, *this);
+  services.EnsureBars(*this);
+  uiOverlaysBuilt = true;
+}
+
+void DispatcherScript::ShowOnly(eng::GameObject* screen) {
+  for (eng::GameObject* go : {GameControllerGO, MenuControllerGO, SettingsControllerGO, LoginProfileControllerGO}) {
+    if (go && go != screen) go->SetActive(false);
+  }
+  SetShown(screen, true);
+  if (screen && screen == GameControllerGO) {
+    if (eng::GameObject* effect = HierarchyUtil::FindByNameInHierarchy(screen, "EndOfGamePositivEffect")) {
+      effect->SetActive(false);
+    }
+  }
+}
+
+void DispatcherScript::DismissEndOfGameUi() {
+  if (GameControllerSCR && GameControllerSCR->MyGameLogic()) GameControllerSCR->MyGameLogic()->StopEndOfGameSequence();
+  EndOfGameOverlayController::HideHostedUnder(gameObject());
+  ShellServices::Current().HideAwardsGallery();
+}
+
+void DispatcherScript::AbortTutorialSession(bool markCompleted) {
+  if (TutorialSession && TutorialSession->active) TutorialSession->Stop();
+  PendingTutorialName.clear();
+  TutorialSession = nullptr;
+  if (markCompleted) TutorialService::MarkCompleted();
+}
+
+void DispatcherScript::ApplyLanguage(std::string_view languageCode, bool persistSettings) {
+  const std::string code = GameSettings::NormalizeLanguageCode(languageCode);
+  GameSettings* settings = MyUserConf ? MyUserConf->MyGameSettings : nullptr;
+  if ((settings && settings->LanguageCode != code) || HexLocalization::CurrentLanguageCode() != code) {
+    if (settings) settings->LanguageCode = code;
+    HexLocalization::Initialize(code);
+    if (persistSettings && MyUserConf) MyUserConf->SaveGameSettings();
+  }
+  RefreshLocalizedUi();
+}
+
+void DispatcherScript::RefreshLocalizedUi() {
+  if (MenuControllerSCR) MenuControllerSCR->ApplyLocalizedMenuLabels();
+  if (GameControllerSCR) GameControllerSCR->RefreshChoiceFieldLabels();
+  if (SettingsControllerSCR) SettingsControllerSCR->ApplyLocalizedLabels();
+  if (LoginProfileControllerSCR) LoginProfileControllerSCR->ApplyLocalizedLabels();
+  if (TutorialSession) TutorialSession->ApplyLocalizedLabels();
+  if (UpperMenuControllerSCR) UpperMenuControllerSCR->RefreshLevelInfo();
+  EndOfGameOverlayController::RefreshLabelsHostedUnder(gameObject());
+}
+
+void DispatcherScript::MarkStartupComplete() {
+  startupComplete = true;
+  StartConnectivityMonitoring();
+  StartRoutine(RefreshCompetitionUiRoutine());
+}
+
+void DispatcherScript::StartConnectivityMonitoring() { ShellServices::Current().StartConnectivityMonitoring(this); }
+
+eng::Routine DispatcherScript::RefreshCompetitionUiRoutine() {
+  co_await ShellServices::Current().RefreshCompetitionServicesRoutine(*this);
+  if (UpperMenuControllerSCR) UpperMenuControllerSCR->RefreshMailboxIcon();
+}
+
+void DispatcherScript::OnOnlineStateChanged(bool online) {
+  if (UpperMenuControllerSCR) UpperMenuControllerSCR->RefreshOnlineStatusIcon();
+  if (LoginProfileControllerSCR) LoginProfileControllerSCR->OnConnectivityChanged();
+  if (online && startupComplete && (!connectivityInitialized || !wasOnline)) StartRoutine(HandleReconnectRoutine());
+  connectivityInitialized = true;
+  if (!online) syncPromptEligible = true;
+  wasOnline = online;
+}
+
+eng::Routine DispatcherScript::HandleReconnectRoutine() {
+  if (!startupComplete || reconnectHandling) co_return;
+  reconnectHandling = true;
+  if (UpperMenuControllerSCR) UpperMenuControllerSCR->RefreshLevelInfo();
+  RefreshLocalizedUi();
+  co_await RefreshCompetitionUiRoutine();
+  reconnectHandling = false;
+}
+
+void DispatcherScript::RequestQuit() { StartRoutine(QuitAfterHideRoutine()); }
+
+void DispatcherScript::HideAllUiForQuit() {
+  for (eng::GameObject* go : {MenuControllerGO, SettingsControllerGO, LoginProfileControllerGO, UpperMenuControllerGO}) {
+    SetShown(go, false);
+  }
+}
+
+eng::Routine DispatcherScript::QuitAfterHideRoutine() {
+  HideAllUiForQuit();
+  AppLifecycle::Quit();
+  co_return;
+}
+
+}  // namespace qm

@@ -1,0 +1,160 @@
+#include "src/shell/end_of_game.h"
+
+#include <algorithm>
+
+#include "engine/core/time.h"
+#include "engine/ui/selectable.h"
+#include "engine/world/transform.h"
+#include "src/foundation/game_settings.h"
+#include "src/foundation/hex_localization.h"
+#include "src/puzzle/hexa_script.h"
+#include "src/shell/plain_ui.h"
+
+namespace qm {
+
+std::shared_ptr<EndOfGameCOR> EndOfGameCOR::Start(eng::Component& host, EndOfGameBlinkRequest request,
+                                                  const GameSettings& settings, eng::GameObject* firework) {
+  auto blink = std::make_shared<EndOfGameCOR>();
+  blink->request = std::move(request);
+  blink->periodSeconds = std::max(0.02f, settings.EndOfGameBlinkPeriodSeconds);
+  blink->colors = settings.EndOfGameChangingColorList;
+  if (blink->colors.empty()) blink->colors.push_back({1, 0.85f, 0.3f, 1});
+  const auto isBlinkTarget = [&](const CellRef& cell) {
+    return std::find(blink->blinkTargets.begin(), blink->blinkTargets.end(), cell) != blink->blinkTargets.end();
+  };
+  for (const CellRef& cell : {blink->request.target}) {
+    if (cell) blink->blinkTargets.push_back(cell);
+  }
+  for (const CellRef& cell : blink->request.furtherTargets) {
+    if (cell && !isBlinkTarget(cell)) blink->blinkTargets.push_back(cell);
+  }
+  for (const CellRef& cell : blink->request.path) {
+    if (cell && !isBlinkTarget(cell)) blink->pathAsList.push_back(cell);
+  }
+  if (firework && blink->request.target) {
+    blink->endOfGamePositiveEffect = firework;
+    eng::Transform& t = eng::Transform::Of(*firework);
+    const eng::Vec3 at = eng::Transform::Of(*blink->request.target->gameObject()).position();
+    t.SetPosition({at.x, at.y, t.position().z});
+  }
+  host.StartRoutine(Run(blink));
+  return blink;
+}
+
+eng::Routine EndOfGameCOR::Run(std::shared_ptr<EndOfGameCOR> self) {
+  const bool firework = self->request.showFirework;
+  if (eng::GameObject* effect = self->endOfGamePositiveEffect.get(); effect && firework) effect->SetActive(true);
+  const double endTime = self->request.lifetimeSeconds > 0 ? eng::Time::time() + self->request.lifetimeSeconds : -1;
+  const int32_t cycleLimit = self->request.pathBlinkCycles;
+  size_t colorIndex = 0, pathIndex = 0;
+  int32_t cycles = 0, ticks = 0;
+  bool targetsShown = true;
+  while (!self->finished) {
+    if (endTime >= 0 && eng::Time::time() >= endTime) break;
+    if (!self->pathAsList.empty()) {
+      if (HexaScript* cell = self->pathAsList[pathIndex].get()) cell->SetTemporaryColor(self->colors[colorIndex]);
+      if (++pathIndex == self->pathAsList.size()) {
+        pathIndex = 0;
+        colorIndex = (colorIndex + 1) % self->colors.size();
+        if (cycleLimit > 0 && ++cycles >= cycleLimit) break;
+      }
+    } else if (cycleLimit > 0 && ticks >= 3 * cycleLimit) {
+      break;
+    }
+    if (firework && !self->blinkTargets.empty() && ticks % 3 == 0) {
+      targetsShown = !targetsShown;
+      self->SetBlinkTargetsActive(targetsShown);
+    }
+    ++ticks;
+    co_await eng::WaitForSeconds(self->periodSeconds);
+  }
+  self->Finish();
+}
+
+void EndOfGameCOR::Stop() { Finish(); }
+
+void EndOfGameCOR::Finish() {
+  if (finished) return;
+  finished = true;
+  DoRestoreVisuals();
+  if (request.onFinished) request.onFinished();
+}
+
+void EndOfGameCOR::DoRestoreVisuals() {
+  for (const CellRef& cell : pathAsList) {
+    if (HexaScript* c = cell.get()) c->ResetColor();
+  }
+  SetBlinkTargetsActive(true);
+  if (eng::GameObject* effect = endOfGamePositiveEffect.get(); effect && request.showFirework) effect->SetActive(false);
+}
+
+void EndOfGameCOR::SetBlinkTargetsActive(bool active) {
+  for (const CellRef& cell : blinkTargets) {
+    if (HexaScript* c = cell.get()) c->gameObject()->SetActive(active);
+  }
+}
+
+EndOfGameOverlayController* EndOfGameOverlayController::FindUnder(const eng::GameObject* root) {
+  eng::GameObject* go = root ? root->FindChild(ObjectName) : nullptr;
+  return go ? go->GetComponent<EndOfGameOverlayController>() : nullptr;
+}
+
+EndOfGameOverlayController& EndOfGameOverlayController::EnsureUnder(eng::GameObject* root) {
+  if (EndOfGameOverlayController* found = FindUnder(root)) return *found;
+  return *eng::GameObject::Create(std::string(ObjectName), root)->AddComponent<EndOfGameOverlayController>();
+}
+
+bool EndOfGameOverlayController::IsOpenUnder(const eng::GameObject* root) {
+  const EndOfGameOverlayController* overlay = FindUnder(root);
+  return overlay && overlay->isOpen;
+}
+
+void EndOfGameOverlayController::HideHostedUnder(const eng::GameObject* root) {
+  if (EndOfGameOverlayController* overlay = FindUnder(root); overlay && overlay->isOpen) overlay->Hide();
+}
+
+void EndOfGameOverlayController::RefreshLabelsHostedUnder(const eng::GameObject* root) {
+  if (EndOfGameOverlayController* overlay = FindUnder(root)) overlay->RefreshLocalizedLabels();
+}
+
+void EndOfGameOverlayController::Init(std::function<void()> action) {
+  onNewGameClicked = std::move(action);
+  BuildUiIfNeeded();
+  Hide();
+}
+
+void EndOfGameOverlayController::BuildUiIfNeeded() {
+  if (newGameButton) return;
+  eng::RectTransform* canvas = plain_ui::EnsureScreenCanvas(gameObject(), CanvasSortingOrder);
+  eng::RectTransform* bar = plain_ui::Area("BottomBar", canvas, {0, 0}, {1, 0});
+  bar->SetPivot({0.5f, 0});
+  bar->SetOffsetMin({0, 0});
+  bar->SetOffsetMax({0, plain_ui::ButtonHeight + 60});
+  plain_ui::Fill(bar, plain_ui::BarColor);
+  eng::RectTransform* button = plain_ui::Area("NewGame", bar, {0, 0}, {1, 1});
+  button->SetOffsetMin({60, 30});
+  button->SetOffsetMax({-60, -30});
+  newGameButton = plain_ui::MakeButton(button, "");
+  OwnSubscription(newGameButton->onClick.Connect([this] {
+    if (onNewGameClicked) onNewGameClicked();
+  }));
+  RefreshLocalizedLabels();
+}
+
+void EndOfGameOverlayController::Show() {
+  BuildUiIfNeeded();
+  isOpen = true;
+  gameObject()->SetActive(true);
+  RefreshLocalizedLabels();
+}
+
+void EndOfGameOverlayController::Hide() {
+  isOpen = false;
+  gameObject()->SetActive(false);
+}
+
+void EndOfGameOverlayController::RefreshLocalizedLabels() {
+  plain_ui::SetButtonText(newGameButton, HexLocalization::Get("overlay.new_game"));
+}
+
+}  // namespace qm

@@ -1,0 +1,98 @@
+#include "src/shell/shell_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/ui/rect_transform.h"
+#include "engine/world/camera.h"
+#include "engine/world/renderer.h"
+#include "engine/world/sprite.h"
+#include "engine/world/texture.h"
+#include "engine/world/transform.h"
+#include "src/puzzle/field_script.h"
+#include "src/puzzle/puzzle_number_rules.h"
+#include "src/puzzle/square_cell_template.h"
+#include "src/shell/dispatcher_script.h"
+#include "src/shell/game_controller_script.h"
+#include "src/shell/menu_controller_script.h"
+#include "src/shell/settings_controller_script.h"
+
+namespace qm {
+namespace {
+
+constexpr int kTextureSide = 128;
+constexpr eng::Color kCameraBackground{0.09f, 0.12f, 0.18f, 1};
+constexpr int kFireworkSortingOrder = 1100;
+
+// A one-unit sprite whose pixel coverage is `coverage(distance from the centre in units, angle)`.
+std::shared_ptr<eng::Sprite> UnitSprite(const std::function<float(float, float)>& coverage) {
+  auto texture = std::make_shared<eng::Texture2D>(kTextureSide, kTextureSide);
+  for (int y = 0; y < kTextureSide; ++y) {
+    for (int x = 0; x < kTextureSide; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / kTextureSide - 0.5f;
+      const float dy = (static_cast<float>(y) + 0.5f) / kTextureSide - 0.5f;
+      texture->SetPixel(x, y, {1, 1, 1, std::clamp(coverage(std::hypot(dx, dy), std::atan2(dy, dx)), 0.0f, 1.0f)});
+    }
+  }
+  texture->Apply();
+  return eng::Sprite::Create(texture, static_cast<float>(kTextureSide));
+}
+
+eng::GameObject* SpriteObject(const char* name, eng::GameObject* parent, std::shared_ptr<eng::Sprite> sprite) {
+  eng::GameObject* go = eng::GameObject::Create(name, parent);
+  go->AddComponent<eng::SpriteRenderer>()->SetSprite(std::move(sprite));
+  return go;
+}
+
+void AddField(const char* name, eng::GameObject* parent, const std::shared_ptr<eng::Sprite>& white) {
+  eng::GameObject* field = eng::GameObject::Create(name, parent);
+  field->AddComponent<FieldScript>()->BackgroundGO = SpriteObject("Background", field, white);
+}
+
+}  // namespace
+
+DispatcherScript* BuildShellScene(const std::function<void(eng::GameObject& root)>& addHigherComponents) {
+  InstallPuzzleNumberRules();
+  SquareCellTemplate::Register();
+
+  eng::GameObject* cameraObject = eng::GameObject::Create("Main Camera");
+  eng::Transform::Of(*cameraObject).SetPosition({0, 0, -10});
+  auto* camera = cameraObject->AddComponent<eng::Camera>();
+  camera->SetOrthographicSize(10);
+  camera->backgroundColor = kCameraBackground;
+
+  eng::GameObject* root = eng::CreateUiObject("Dispatcher", static_cast<eng::GameObject*>(nullptr))->gameObject();
+  eng::CreateUiObject("UpperMenuController", root);
+
+  eng::GameObject* play = eng::GameObject::Create("GameController", root);
+  play->AddComponent<GameControllerScript>();
+  const std::shared_ptr<eng::Sprite> white = UnitSprite([](float, float) { return 1.0f; });
+  AddField("PlayField", play, white);
+  AddField("ChoiceField", play, white);
+  // The lens ring's stroke runs at 0.7 of the sprite's half size, as the lens geometry expects.
+  SpriteObject("FocusLens", play->FindChild("PlayField"), UnitSprite([](float r, float) {
+                 return 1.0f - std::fabs(r - 0.35f) * kTextureSide / 4.0f;
+               }));
+  eng::GameObject* firework = SpriteObject("EndOfGamePositivEffect", play, UnitSprite([](float r, float a) {
+                                             const float ray = 0.30f + 0.18f * std::pow(std::fabs(std::cos(4 * a)), 6.0f);
+                                             return (ray - r) * kTextureSide / 2.0f;
+                                           }));
+  auto* fireworkRenderer = firework->GetComponent<eng::SpriteRenderer>();
+  fireworkRenderer->SetColor({1, 0.82f, 0.25f, 0.9f});
+  fireworkRenderer->SetSortingOrder(kFireworkSortingOrder);
+  eng::Transform::Of(*firework).SetLocalScale({2.2f, 2.2f, 1});
+  firework->SetActive(false);
+
+  eng::GameObject* menu = eng::CreateUiObject("MenuController", root)->gameObject();
+  menu->AddComponent<MenuControllerScript>();
+  eng::GameObject* settings = eng::CreateUiObject("SettingsController", root)->gameObject();
+  settings->AddComponent<SettingsControllerScript>();
+  eng::GameObject* account = eng::CreateUiObject("LoginProfileController", root)->gameObject();
+  for (eng::GameObject* screen : {menu, settings, account}) screen->SetActive(false);
+
+  if (addHigherComponents) addHigherComponents(*root);
+  return root->AddComponent<DispatcherScript>();
+}
+
+}  // namespace qm

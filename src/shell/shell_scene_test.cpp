@@ -1,0 +1,310 @@
+#include "src/shell/shell_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/input/input.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/platform/scene_templates.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world/camera.h"
+#include "engine/world/transform.h"
+#include "src/foundation/game_settings.h"
+#include "src/foundation/hex_localization.h"
+#include "src/foundation/test_temp_dir.h"
+#include "src/foundation/user_conf.h"
+#include "src/puzzle/allowed_numbers.h"
+#include "src/puzzle/field_script.h"
+#include "src/puzzle/game_logic.h"
+#include "src/puzzle/hexa_script.h"
+#include "src/puzzle/number_representation.h"
+#include "src/puzzle/puzzle_number_rules.h"
+#include "src/puzzle/user_event_machine.h"
+#include "src/shell/dispatcher_script.h"
+#include "src/shell/end_of_game.h"
+#include "src/shell/game_controller_script.h"
+#include "src/shell/menu_controller_script.h"
+#include "testing/harness.h"
+
+namespace qm {
+namespace {
+
+using eng::KeyCode;
+
+class ShellSceneTest : public ::testing::Test {
+ protected:
+  ShellSceneTest() {
+    eng::UiSystem::Install();
+    InstallPuzzleNumberRules();
+    eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
+    GameSettings::Standard() = GameSettings();
+    UserConf::ResetInstance();
+    DispatcherScript::ResetForTests();
+  }
+  ~ShellSceneTest() override {
+    UserEventMachine::ResetInstanceForTests();
+    AllowedNumbers::ResetForTests();
+    NumberRepresentation::ResetForTests();
+    eng::SceneTemplates::Clear();
+    DispatcherScript::ResetForTests();
+    UserConf::ResetInstance();
+    GameSettings::Standard() = GameSettings();
+    eng::PlayerPrefs::Close();
+  }
+
+  // Stores settings as a previous run left them, so the start-up loads them.
+  void SaveSettings(const std::function<void(GameSettings&)>& change) {
+    GameSettings& settings = UserConf::Instance().LoadGameSettings();
+    change(settings);
+    UserConf::Instance().SaveGameSettings();
+    UserConf::ResetInstance();
+    GameSettings::Standard() = GameSettings();
+  }
+
+  void Start() {
+    disp = BuildShellScene();
+    for (int i = 0; i < 10 && disp->MainState() != MainStateType::InGame; ++i) harness.Step();
+    ASSERT_EQ(disp->MainState(), MainStateType::InGame);
+    harness.StepFrames(2);
+    screen = disp->GameControllerSCR;
+    ASSERT_NE(screen, nullptr);
+  }
+
+  GameLogic& Logic() const { return *screen->MyGameLogic(); }
+  const Game& CurrentGame() const { return *Logic().CurrentGame(); }
+  HexaScript* Cell(int x, int y) const { return screen->PlayFieldScript()->HpArr()->GetObj(x, y).get(); }
+
+  void Tap(const HexaScript* cell) {
+    ASSERT_NE(cell, nullptr);
+    const eng::Vec3 world = eng::Transform::Of(*cell->gameObject()).position();
+    const eng::Vec3 point = eng::Camera::main()->WorldToScreenPoint(world);
+    input.script().Tap({point.x, point.y}, 1);
+    harness.StepFrames(3);
+  }
+  void TapKey(KeyCode code) { Tap(screen->ChoiceKey(code)); }
+  // The value typed on the keypad and confirmed with OK.
+  void Enter(int x, int y, int value) {
+    Tap(Cell(x, y));
+    const std::string text = NumberRepresentation::Active().Format(value);
+    for (char c : text) TapKey(c == '-' ? KeyCode::Minus : static_cast<KeyCode>(c));
+    TapKey(KeyCode::Return);
+  }
+
+  qm::testing::TempDir dir;
+  qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
+  eng::InputSystem input{harness.engine()};
+  DispatcherScript* disp = nullptr;
+  GameControllerScript* screen = nullptr;
+};
+
+TEST_F(ShellSceneTest, SceneHasTheNamedObjectsAndStartsIntoAGeneratedGame) {
+  SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 2; });
+  Start();
+  for (const char* name : {"UpperMenuController", "GameController", "PlayField", "ChoiceField", "FocusLens",
+                           "EndOfGamePositivEffect", "MenuController", "SettingsController", "LoginProfileController",
+                           "StartupFlowController", "UiOverlayRoot"}) {
+    EXPECT_NE(harness.Find(name), nullptr) << name;
+  }
+  EXPECT_TRUE(disp->GameControllerGO->activeInHierarchy());
+  for (eng::GameObject* hidden : {disp->MenuControllerGO, disp->SettingsControllerGO, disp->LoginProfileControllerGO}) {
+    EXPECT_FALSE(hidden->activeSelf()) << hidden->name();
+  }
+  EXPECT_TRUE(disp->IsStartupComplete());
+  EXPECT_FALSE(disp->IsStartupBlockingGameInput());
+  EXPECT_EQ(screen->CurrentFieldSessionMode(), FieldSessionMode::GeneratedPlay);
+  EXPECT_EQ(disp->MyUserConf->MyGameSettings->CurrentGameLevel, 2);
+  EXPECT_FALSE(CurrentGame().s.empty());
+  ASSERT_TRUE(CurrentGame().sol.has_value());
+  EXPECT_FALSE(CurrentGame().sol->empty());
+  // The keypad carries its digits and OK; the minus key follows the sign mode.
+  EXPECT_EQ(screen->ChoiceKey(KeyCode::Alpha7)->Text(), "7");
+  EXPECT_EQ(screen->ChoiceKey(KeyCode::Return)->MyState(), HexaState::Choice);
+  // At 160 dpi a pixel is a dp: the keypad's keys are at least 48 dp apart.
+  const auto screenX = [](const HexaScript* cell) {
+    return eng::Camera::main()->WorldToScreenPoint(eng::Transform::Of(*cell->gameObject()).position());
+  };
+  const eng::Vec3 one = screenX(screen->ChoiceKey(KeyCode::Alpha1));
+  EXPECT_GE(screenX(screen->ChoiceKey(KeyCode::Alpha8)).x - one.x, 48.0f);
+  EXPECT_GE(screenX(screen->ChoiceKey(KeyCode::Alpha2)).y - one.y, 48.0f);
+}
+
+TEST_F(ShellSceneTest, PlaysAGeneratedGameFromTheFirstTapToTheWinAndStartsANewOne) {
+  SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 3; });
+  Start();
+  const Game game = CurrentGame();
+  ASSERT_TRUE(game.sol && !game.sol->empty());
+  const int64_t scoreBefore = disp->MyUserConf->GetTotalScoreValue();
+
+  for (const GameEntry& cell : *game.sol) {
+    if (disp->MainState() == MainStateType::OuterGame) break;
+    if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
+    Enter(cell[0], cell[1], cell[2]);
+  }
+  if (disp->MainState() != MainStateType::OuterGame) {
+    const GameCell target = game.getTarget(0);
+    Enter(target.x, target.y, target.v);
+  }
+  harness.StepFrames(2);
+
+  EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
+  EXPECT_GT(disp->MyUserConf->GetTotalScoreValue(), scoreBefore);
+  auto* overlay = harness.FindComponent<EndOfGameOverlayController>("EndOfGameOverlay");
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_TRUE(overlay->IsVisible());
+  EXPECT_TRUE(disp->IsBlockingGameInputForOverlay());
+
+  // Taps on the won board do nothing.
+  const std::string before = Cell(0, 0)->Text();
+  Tap(Cell(0, 0));
+  EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
+
+  // The overlay's button asks for a new game, which the next frames build.
+  overlay->NewGameButton()->onClick.Emit();
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_FALSE(overlay->IsVisible());
+  EXPECT_NE(CurrentGame(), game);
+  EXPECT_FALSE(CurrentGame().s.empty());
+}
+
+TEST_F(ShellSceneTest, KeyboardKeysActAsTheirKeypadKeys) {
+  Start();
+  // The first cell of the solution can be derived from the sources, so it takes a value.
+  const GameEntry first = CurrentGame().sol->front();
+  const int x = first[0], y = first[1];
+  Tap(Cell(x, y));
+  input.script().Press(KeyCode::Alpha4);
+  harness.StepFrames(2);
+  EXPECT_EQ(Cell(x, y)->Text(), "4");
+  input.script().Press(KeyCode::Return);
+  harness.StepFrames(2);
+  EXPECT_EQ(screen->MyUserEventMachine()->CurrentStateOfMachine(), UserEventMachine::UEM_STATE::INIT);
+  EXPECT_EQ(Cell(x, y)->Text(), "4");
+}
+
+TEST_F(ShellSceneTest, AGameThatCannotBeGeneratedLeavesAUsableScreenWithTheReason) {
+  // Sources of 0 and 1 never add up to a target of 1000.
+  SaveSettings([](GameSettings& s) {
+    s.CurrentGameLevel = 1;
+    s.MinSourceValue = 0;
+    s.MaxSourceValue = 1;
+    s.MinTargetValue = 1000;
+    s.MaxTargetValue = 1000;
+  });
+  Start();
+  EXPECT_FALSE(screen->LastGenerationFailure().empty());
+  EXPECT_TRUE(harness.log().Contains(eng::LogLevel::Error, "game generation failed"));
+  eng::GameObject* notice = harness.Find(std::string(GameControllerScript::NoticeName));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->activeInHierarchy());
+  EXPECT_TRUE(CurrentGame().s.empty());
+  // The screen still takes input, and the menu still starts a new game.
+  Tap(Cell(4, 4));
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), Cell(4, 4));
+  disp->MyUserConf->MyGameSettings->MaxSourceValue = 7;
+  disp->MyUserConf->MyGameSettings->MinTargetValue = 0;
+  disp->MyUserConf->MyGameSettings->MaxTargetValue = 100;
+  disp->ShowOnly(disp->MenuControllerGO);
+  disp->MenuControllerSCR->NewGame();
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_TRUE(screen->LastGenerationFailure().empty());
+  EXPECT_FALSE(CurrentGame().s.empty());
+  EXPECT_FALSE(notice->activeInHierarchy());
+}
+
+TEST_F(ShellSceneTest, ANewGameRequestedWhileThePlayScreenIsHiddenIsBuiltWhenItIsShown) {
+  Start();
+  const Game first = CurrentGame();
+  disp->ShowOnly(disp->SettingsControllerGO);
+  disp->SetMainStateGameMode(MainStateType::NewGame, GameModeType::Vezuzazuv);
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->MainState(), MainStateType::NewGame);
+  EXPECT_EQ(CurrentGame(), first);
+  disp->ShowOnly(disp->GameControllerGO);
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_NE(CurrentGame(), first);
+}
+
+TEST_F(ShellSceneTest, AResizedScreenKeepsTheGameAndLaysTheBoardOutAgainAtTheNextNewGame) {
+  Start();
+  const eng::Vec3 before = eng::Transform::Of(*Cell(0, 0)->gameObject()).position();
+  // A landscape window: the layout column keeps portrait proportions, with margins at the sides.
+  harness.SetScreen(1600, 1200, 160);
+  harness.StepFrames(3);
+  // The running game is untouched and still takes taps.
+  const GameEntry first = CurrentGame().sol->front();
+  Tap(Cell(first[0], first[1]));
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), Cell(first[0], first[1]));
+  disp->MenuControllerSCR->NewGame();
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  const eng::Vec3 after = eng::Transform::Of(*Cell(0, 0)->gameObject()).position();
+  EXPECT_NE(before.x, after.x);
+  // The new board fills the new screen: its lower left cell sits in the same screen fraction.
+  const eng::Vec3 point = eng::Camera::main()->WorldToScreenPoint(after);
+  EXPECT_NEAR(point.y / 1200, 0.28f + 0.55f / 24, 0.01f);
+  EXPECT_GT(point.x, 400.0f);
+  ASSERT_NE(harness.Find("VirtualScreenMarginLeft"), nullptr);
+  EXPECT_TRUE(harness.Find("VirtualScreenMarginLeft")->activeInHierarchy());
+  EXPECT_FALSE(harness.log().Contains(eng::LogLevel::Error, ""));
+}
+
+TEST_F(ShellSceneTest, StateChangeFlagIsOneShotAndRaisedOnlyByAChange) {
+  Start();
+  disp->SetMainState(MainStateType::InGame);
+  EXPECT_FALSE(DispatcherScript::IsMainStateChangePending());
+  disp->SetMainStateGameMode(MainStateType::InGame, GameModeType::Hexcreator);
+  EXPECT_TRUE(DispatcherScript::IsMainStateChangePending());
+  harness.Step();
+  EXPECT_FALSE(DispatcherScript::IsMainStateChangePending());
+  EXPECT_TRUE(DispatcherScript::IsPlayLikeModeValue(GameModeType::Tutorial));
+  EXPECT_FALSE(DispatcherScript::IsPlayLikeModeValue(GameModeType::Hexcreator));
+}
+
+TEST_F(ShellSceneTest, OpenScreensBlockTapsOnTheBoard) {
+  Start();
+  HexaScript* focused = screen->MyUserEventMachine()->FocusedPfCell();
+  disp->ShowOnly(disp->MenuControllerGO);
+  EXPECT_TRUE(disp->IsBlockingGameInputForOverlay());
+  EXPECT_FALSE(disp->GameControllerGO->activeSelf());
+  disp->MenuControllerSCR->BackToGame();
+  EXPECT_TRUE(disp->GameControllerGO->activeSelf());
+  EXPECT_FALSE(disp->IsBlockingGameInputForOverlay());
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), focused);
+}
+
+TEST(ReceivedBoardActionTest, FirstMatchingRuleWins) {
+  Game withSolution;
+  withSolution.sol = GameEntries{{1, 1, 2}};
+  Game withState;
+  withState.st = GameEntries{{1, 1, 2}};
+  Game both = withSolution;
+  both.st = withState.st;
+  const Game plain;
+  struct Case {
+    GameModeType mode;
+    const Game* game;
+    bool preset, showSolution;
+    ReceivedBoardAction want;
+  };
+  const Case cases[] = {
+      {GameModeType::Vezuzazuv, &withSolution, false, true, ReceivedBoardAction::ShowSolutionReadOnly},
+      {GameModeType::Vezuzazuv, &both, true, false, ReceivedBoardAction::ApplyState},
+      {GameModeType::Vezuzazuv, &withSolution, true, false, ReceivedBoardAction::ShowSolutionReadOnly},
+      {GameModeType::Vezuzazuv, &withSolution, false, false, ReceivedBoardAction::None},
+      {GameModeType::Hexcreator, &withSolution, true, true, ReceivedBoardAction::ApplySolutionEditable},
+      {GameModeType::Tutorial, &withSolution, true, true, ReceivedBoardAction::None},
+      {GameModeType::Vezuzazuv, &plain, true, true, ReceivedBoardAction::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MenuControllerScript::ResolveReceivedBoardAction(c.mode, *c.game, c.preset, c.showSolution), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace qm
