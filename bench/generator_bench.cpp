@@ -1,0 +1,80 @@
+// Cost of one generated game on the live 10 x 12 play field, as the play screen asks for it within
+// a frame: a new rules engine, then CreateGameByLevel. Each level runs over a few hundred seeds and
+// reports the median, p99 and maximum per game (the goal: p99 within one 60 Hz frame at level 10).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "src/puzzle/game_logic_testing.h"
+#include "src/puzzle/game_source.h"
+
+namespace {
+
+using qm::test_support::FakeGameLogicHost;
+using qm::test_support::FakeGameLogicServices;
+
+constexpr int kColumns = 10;
+constexpr int kRows = 12;
+constexpr int kSeeds = 300;
+
+struct Board {
+  Board() {
+    eng::Log::SetQuiet(true);
+    qm::InstallPuzzleNumberRules();
+    qm::NumberRepresentation::ResetForTests();
+    qm::AllowedNumbers::SetActive("Z");
+    qm::SquareCellTemplate::Register();
+    field = eng::GameObject::Create("PlayField")->AddComponent<qm::FieldScript>();
+    field->SetMyFieldType(qm::FieldType::PlayField);
+    field->setRectangles(qm::Rectangle(-0.5, -0.5, kColumns + 0.5, kRows + 0.5), qm::Rectangle(0, 0, kColumns, kRows));
+    field->Init(&host, eng::Color{0.75f, 1, 0.75f, 1}, kColumns, kRows);
+    host.playField = field;
+  }
+  ~Board() {
+    host.logic.reset();
+    qm::AllowedNumbers::ResetForTests();
+    qm::NumberRepresentation::ResetForTests();
+    eng::SceneTemplates::Clear();
+  }
+
+  // Outlive the scene, which the harness tears down.
+  FakeGameLogicHost host;
+  FakeGameLogicServices services;
+  qm::testing::Harness harness;
+  qm::FieldScript* field = nullptr;
+};
+
+double Percentile(std::vector<double> sorted, double p) {
+  std::sort(sorted.begin(), sorted.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[index];
+}
+
+void BM_CreateGameByLevel(benchmark::State& state) {
+  const auto level = static_cast<int32_t>(state.range(0));
+  Board board;
+  std::vector<double> millis;
+  uint64_t seed = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    board.host.logic = std::make_unique<qm::GameLogic>(board.host);
+    eng::Random random(++seed);
+    qm::GameSource source(*board.host.logic, random);
+    benchmark::DoNotOptimize(source.CreateGameByLevel(level, kColumns, kRows));
+    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["median_ms"] = Percentile(millis, 0.5);
+  state.counters["p99_ms"] = Percentile(millis, 0.99);
+  state.counters["max_ms"] = Percentile(millis, 1.0);
+}
+BENCHMARK(BM_CreateGameByLevel)->Arg(1)->Arg(5)->Arg(10)->Iterations(kSeeds)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

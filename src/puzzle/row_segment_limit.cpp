@@ -1,0 +1,175 @@
+#include "src/puzzle/row_segment_limit.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace qm {
+namespace {
+
+bool OnField(GridIndex i, int columns, int rows) { return i.x >= 0 && i.x < columns && i.y >= 0 && i.y < rows; }
+
+// Where an entry stands on its line along one axis.
+struct LinePlace {
+  GridIndex anchor;
+  int distance = 0;
+  bool middle = false;
+};
+
+bool SameLine(const LinePlace& a, const LinePlace& b) { return a.anchor == b.anchor; }
+
+bool Before(const LinePlace& a, const LinePlace& b) {
+  if (a.anchor.x != b.anchor.x) return a.anchor.x < b.anchor.x;
+  if (a.anchor.y != b.anchor.y) return a.anchor.y < b.anchor.y;
+  return a.distance < b.distance;
+}
+
+// Steps from an on-field coordinate v along `step` before the field ends; no limit for step 0.
+int StepsToBorder(int v, int step, int count) {
+  if (step < 0) return v;
+  if (step > 0) return count - 1 - v;
+  return std::numeric_limits<int>::max();
+}
+
+// The walk of TryCanonicalAnchor and TryDistanceFromAnchor; for a cell on the field the anchor is
+// the border of the field, so it is computed instead of walked.
+bool FindLinePlace(const RowPathEntry& entry, const RowSegmentLimit::AxisStep& axis, int columns, int rows,
+                   LinePlace& place) {
+  if (OnField({entry.x, entry.y}, columns, rows)) {
+    const GridIndex back = axis.backward(0, 0);
+    const int steps = std::min(StepsToBorder(entry.x, back.x, columns), StepsToBorder(entry.y, back.y, rows));
+    if (steps > RowSegmentLimit::MaxAnchorSteps) return false;
+    place.anchor = {entry.x + steps * back.x, entry.y + steps * back.y};
+    place.distance = steps;
+    return true;
+  }
+  RowSegmentLimit::TryCanonicalAnchor(entry.x, entry.y, axis.backward, columns, rows, place.anchor);
+  return RowSegmentLimit::TryDistanceFromAnchor(entry.x, entry.y, place.anchor, axis.forward, columns, rows,
+                                                place.distance);
+}
+
+// The run rule over the places of one axis, sorted by line and distance. Entries at one place are
+// one cell: a skip cell when any of them carries the middle mark.
+bool RunsSatisfy(std::span<LinePlace> places) {
+  for (std::size_t i = 0; i < places.size();) {
+    std::size_t sameCell = i + 1;
+    while (sameCell < places.size() && SameLine(places[i], places[sameCell]) &&
+           places[sameCell].distance == places[i].distance) {
+      ++sameCell;
+    }
+    bool skip = false;
+    for (std::size_t k = i; k < sameCell; ++k) skip = skip || places[k].middle;
+    for (std::size_t k = i; k < sameCell; ++k) places[k].middle = skip;
+    i = sameCell;
+  }
+
+  int run = 0;
+  bool failed = false;
+  const auto closeRun = [&] {
+    if (run > RowSegmentLimit::MaxMovesPerRowSegment) failed = true;
+    run = 0;
+  };
+  for (std::size_t i = 0; i < places.size() && !failed; ++i) {
+    const LinePlace& place = places[i];
+    if (i > 0 && !SameLine(places[i - 1], place)) closeRun();
+    else if (i > 0 && place.distance != places[i - 1].distance + 1) closeRun();
+    if (place.middle) closeRun();
+    ++run;
+    if (place.middle) closeRun();
+  }
+  closeRun();
+  return !failed;
+}
+
+}  // namespace
+
+bool RowSegmentLimit::IsSkip2Link(LinkValueType link) {
+  switch (link) {
+    case LinkValueType::Up2:
+    case LinkValueType::UpLeft2:
+    case LinkValueType::DownLeft2:
+    case LinkValueType::Down2:
+    case LinkValueType::DownRight2:
+    case LinkValueType::UpRight2:
+    case LinkValueType::Left2:
+    case LinkValueType::Right2:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RowSegmentLimit::TryCanonicalAnchor(int32_t x, int32_t y, GridIndex (*backward)(int, int), int columns,
+                                         int rows, GridIndex& anchor) {
+  anchor = {x, y};
+  for (GridIndex next = backward(x, y); OnField(next, columns, rows); next = backward(next.x, next.y)) {
+    anchor = next;
+  }
+  return true;
+}
+
+bool RowSegmentLimit::TryDistanceFromAnchor(int32_t x, int32_t y, GridIndex anchor, GridIndex (*forward)(int, int),
+                                            int columns, int rows, int& distance) {
+  GridIndex at = anchor;
+  for (int steps = 0; steps <= MaxAnchorSteps; ++steps) {
+    if (at == GridIndex{x, y}) {
+      distance = steps;
+      return true;
+    }
+    at = forward(at.x, at.y);
+    if (!OnField(at, columns, rows)) return false;
+  }
+  return false;
+}
+
+bool RowSegmentLimit::PathSatisfiesRowLimit(std::span<const RowPathEntry> path, int columns, int rows) {
+  return Satisfies(path, nullptr, false, columns, rows);
+}
+
+bool RowSegmentLimit::CandidateAllowed(std::span<const RowPathEntry> path, int32_t x, int32_t y, bool middle,
+                                       int columns, int rows) {
+  const RowPathEntry candidate{x, y, middle};
+  return Satisfies(path, &candidate, false, columns, rows);
+}
+
+bool RowSegmentLimit::CandidateLinesSatisfy(std::span<const RowPathEntry> path, int32_t x, int32_t y, bool middle,
+                                            int columns, int rows) {
+  const RowPathEntry candidate{x, y, middle};
+  return Satisfies(path, &candidate, true, columns, rows);
+}
+
+bool RowSegmentLimit::Satisfies(std::span<const RowPathEntry> path, const RowPathEntry* extra, bool onlyExtraLines,
+                                int columns, int rows) {
+  if (path.empty() && extra == nullptr) return true;
+  if (columns < 0) columns = DefaultColumns;
+  if (rows < 0) rows = DefaultRows;
+
+  // Generated paths are short; the stack buffer spares the generator an allocation per candidate.
+  constexpr std::size_t StackPlaces = 128;
+  const std::size_t count = path.size() + (extra != nullptr ? 1 : 0);
+  std::array<LinePlace, StackPlaces> stackPlaces;
+  std::vector<LinePlace> heapPlaces(count > StackPlaces ? count : 0);
+  const std::span<LinePlace> buffer = count > StackPlaces ? std::span<LinePlace>(heapPlaces)
+                                                          : std::span<LinePlace>(stackPlaces).first(count);
+
+  for (const AxisStep& axis : AxisSteps) {
+    LinePlace extraPlace;
+    if (onlyExtraLines && !FindLinePlace(*extra, axis, columns, rows, extraPlace)) continue;
+    std::size_t found = 0;
+    const auto place = [&](const RowPathEntry& entry) {
+      LinePlace& slot = buffer[found];
+      if (!FindLinePlace(entry, axis, columns, rows, slot)) return;
+      if (onlyExtraLines && !SameLine(slot, extraPlace)) return;
+      slot.middle = entry.middle;
+      ++found;
+    };
+    for (const RowPathEntry& entry : path) place(entry);
+    if (extra != nullptr) place(*extra);
+    const std::span<LinePlace> places = buffer.first(found);
+    std::sort(places.begin(), places.end(), Before);
+    if (!RunsSatisfy(places)) return false;
+  }
+  return true;
+}
+
+}  // namespace qm

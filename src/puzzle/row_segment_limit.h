@@ -1,0 +1,74 @@
+#pragma once
+
+// Keeps generated solutions from running along one line: at most three path cells may stand next
+// to each other on any row, column or diagonal, and a cell placed as the middle of a line of three
+// stands in a run of its own.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "src/puzzle/board/link_value_type.h"
+#include "src/puzzle/board/square_util.h"
+
+namespace qm {
+
+// One cell of a path: its grid index and whether it was placed as the middle cell of a line of
+// three whose ends were already set (a distance-2 link).
+struct RowPathEntry {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool middle = false;
+  friend bool operator==(const RowPathEntry&, const RowPathEntry&) = default;
+};
+
+class RowSegmentLimit {
+ public:
+  // A run of more than this many path cells on one line fails.
+  static constexpr int MaxMovesPerRowSegment = 3;
+  // Counts used in place of negative ones.
+  static constexpr int DefaultColumns = 10;
+  static constexpr int DefaultRows = 12;
+  // TryDistanceFromAnchor gives up after this many steps.
+  static constexpr int MaxAnchorSteps = 100;
+
+  // One axis of the grid: the neighbour index one way and the other way.
+  struct AxisStep {
+    GridIndex (*forward)(int x, int y);
+    GridIndex (*backward)(int x, int y);
+  };
+  // Vertical, horizontal, up-right diagonal, up-left diagonal.
+  static constexpr std::array<AxisStep, 4> AxisSteps{{
+      {&SquareUtil::UpIdx, &SquareUtil::DownIdx},
+      {&SquareUtil::RightIdx, &SquareUtil::LeftIdx},
+      {&SquareUtil::UpRightIdx, &SquareUtil::DownLeftIdx},
+      {&SquareUtil::UpLeftIdx, &SquareUtil::DownRightIdx},
+  }};
+
+  static bool PathSatisfiesRowLimit(std::span<const RowPathEntry> path, int columns, int rows);
+  // PathSatisfiesRowLimit of the path with (x, y, middle) appended; the path is not copied.
+  static bool CandidateAllowed(std::span<const RowPathEntry> path, int32_t x, int32_t y, bool middle,
+                               int columns, int rows);
+  // The run rule on the four lines through (x, y) only, with (x, y, middle) appended: the answer of
+  // CandidateAllowed whenever the path passes on its own (the other lines do not change).
+  static bool CandidateLinesSatisfy(std::span<const RowPathEntry> path, int32_t x, int32_t y, bool middle,
+                                    int columns, int rows);
+  // The eight distance-2 links.
+  static bool IsSkip2Link(LinkValueType link);
+
+  // The first cell of the line through (x, y) when stepping backward while the next cell is on the
+  // field; always true.
+  static bool TryCanonicalAnchor(int32_t x, int32_t y, GridIndex (*backward)(int, int), int columns,
+                                 int rows, GridIndex& anchor);
+  // Steps forward from the anchor until (x, y); false when that leaves the field or takes more
+  // than MaxAnchorSteps steps.
+  static bool TryDistanceFromAnchor(int32_t x, int32_t y, GridIndex anchor, GridIndex (*forward)(int, int),
+                                    int columns, int rows, int& distance);
+
+ private:
+  // The rule over the path and `extra`; with onlyExtraLines just the lines through `extra`.
+  static bool Satisfies(std::span<const RowPathEntry> path, const RowPathEntry* extra, bool onlyExtraLines,
+                        int columns, int rows);
+};
+
+}  // namespace qm
