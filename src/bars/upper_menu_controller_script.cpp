@@ -13,7 +13,7 @@
 #include "src/foundation/user_conf.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/puzzle/game_logic.h"
-#include "src/shell/game_audio_controller.h"
+#include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/plain_ui.h"
 #include "src/shell/settings_controller_script.h"

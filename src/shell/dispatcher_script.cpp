@@ -11,7 +11,7 @@
 #include "src/foundation/installation_services.h"
 #include "src/foundation/user_conf.h"
 #include "src/shell/end_of_game.h"
-#include "src/shell/game_audio_controller.h"
+#include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
 #include "src/shell/settings_controller_script.h"

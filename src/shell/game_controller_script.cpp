@@ -27,7 +27,7 @@
 #include "src/puzzle/number_set.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/end_of_game.h"
-#include "src/shell/game_audio_controller.h"
+#include "src/shell/game_audio.h"
 #include "src/shell/menu_controller_script.h"
 #include "src/shell/plain_ui.h"
 #include "src/shell/shell_services.h"
@@ -628,7 +628,8 @@ void GameControllerScript::PlayVictory() {
 }
 
 std::optional<float> GameControllerScript::VictoryFanfareDurationSeconds() const {
-  return Disp && Disp->GameAudioSCR ? Disp->GameAudioSCR->VictoryFanfareDurationSeconds() : std::nullopt;
+  if (Disp && Disp->GameAudioSCR) return Disp->GameAudioSCR->VictoryFanfareDurationSeconds();
+  return std::nullopt;
 }
 
 void GameControllerScript::StopSfx() {

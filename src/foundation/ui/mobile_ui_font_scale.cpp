@@ -1,12 +1,17 @@
 #include "src/foundation/ui/mobile_ui_font_scale.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/platform/screen.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/mobile_ui_dpi_scale.h"
+#include "src/foundation/ui/dialog_layout_metrics.h"
+#include "src/foundation/ui/kolvu_ug_ui_styles.h"
 
 namespace qm {
 namespace {
@@ -14,6 +19,13 @@ namespace {
 std::function<float()>& StyleBodyFontSizeSource() {
   static std::function<float()> source;
   return source;
+}
+
+void FixLabelSize(eng::UiText* label, float size) {
+  label->SetAutoSize(false);
+  label->SetFontSize(size);
+  label->SetFontSizeMin(size);
+  label->SetFontSizeMax(size);
 }
 
 float StyleBodyFontSize() {
@@ -53,12 +65,32 @@ float MobileUiFontScale::FontSizeFromControlHeight(float controlHeight) {
 
 void MobileUiFontScale::ApplyTmpLabel(eng::UiText* label, float baseFontSize, std::optional<eng::Color> colour) {
   if (!label) return;
-  const float size = ScaledTmpFontSize(baseFontSize);
-  label->SetAutoSize(false);
-  label->SetFontSize(size);
-  label->SetFontSizeMin(size);
-  label->SetFontSizeMax(size);
+  FixLabelSize(label, ScaledTmpFontSize(baseFontSize));
   if (colour) label->SetColor(*colour);
+}
+
+void MobileUiFontScale::ApplyTmpLabel(eng::UiText* label, const DialogLayoutMetrics& metrics,
+                                      std::optional<eng::Color> colour) {
+  if (!label) return;
+  FixLabelSize(label, metrics.BodyFontSize);
+  if (colour) label->SetColor(*colour);
+}
+
+void MobileUiFontScale::ApplyMenuActionButton(eng::Button* button) {
+  if (button) ApplyMenuActionButton(button, DialogLayoutMetrics::Compute(GameSettings::Standard().MinimalYXRatioPercent));
+}
+
+void MobileUiFontScale::ApplyMenuActionButton(eng::Button* button, const DialogLayoutMetrics& metrics) {
+  if (!button) return;
+  KolvuUgUiStyles::ApplyActionButton(button);
+  if (auto* label = button->GetComponentInChildren<eng::UiText>(true)) FixLabelSize(label, metrics.ButtonFontSize);
+  auto* layout = button->gameObject()->GetOrAddComponent<eng::LayoutElement>();
+  layout->SetMinHeight(metrics.ButtonHeight);
+  layout->SetPreferredHeight(metrics.ButtonHeight);
+}
+
+float MobileUiFontScale::ScaledDropdownItemHeight(const DialogLayoutMetrics& metrics) {
+  return std::ceil(metrics.BodyFontSize + metrics.Spacing);
 }
 
 }  // namespace qm

@@ -8,10 +8,13 @@
 #include "engine/core/draw.h"
 
 namespace eng {
+class Button;
 class UiText;
-}
+}  // namespace eng
 
 namespace qm {
+
+struct DialogLayoutMetrics;
 
 class MobileUiFontScale {
  public:
@@ -37,6 +40,15 @@ class MobileUiFontScale {
   // Fixes a label at ScaledTmpFontSize(baseFontSize), automatic sizing off, and colours it when a
   // colour is given. Nothing for a null label. (A label without a font uses the default font.)
   static void ApplyTmpLabel(eng::UiText* label, float baseFontSize, std::optional<eng::Color> colour);
+
+  // The same with the metrics' body font size as the size (it is scaled already).
+  static void ApplyTmpLabel(eng::UiText* label, const DialogLayoutMetrics& metrics, std::optional<eng::Color> colour);
+  // The action-button style, the first label's font fixed at the metrics' button font size and the
+  // layout height at the button height. Without metrics: those of the current screen.
+  static void ApplyMenuActionButton(eng::Button* button);
+  static void ApplyMenuActionButton(eng::Button* button, const DialogLayoutMetrics& metrics);
+  // Body font plus spacing, rounded up.
+  static float ScaledDropdownItemHeight(const DialogLayoutMetrics& metrics);
 
   // Where ScaledTmpFontSize reads the current style's body font size; the style provider installs
   // itself here. Null restores the classic size.

@@ -1,0 +1,175 @@
+#include "src/foundation/ui/kolvu_ug_ui_styles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "engine/core/object.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_text.h"
+#include "engine/world/sprite.h"
+#include "engine/world/texture.h"
+#include "src/foundation/mobile_ui_dpi_scale.h"
+#include "src/foundation/ui/kolvu_tmp_input_caret_overlay.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
+
+namespace qm {
+namespace {
+
+const KolvuUiPalette& Palette() { return KolvuUiStyleProvider::Current(); }
+
+// A white disc (or ring) of `diameter` pixels; ring pixels lie within `thickness` of the rim.
+std::shared_ptr<const eng::Sprite> CircleSprite(int diameter, int thickness) {
+  const int d = std::max(1, diameter);
+  auto texture = std::make_shared<eng::Texture2D>(d, d);
+  const float c = static_cast<float>(d - 1) / 2, r = static_cast<float>(d) / 2 - 0.5f;
+  for (int y = 0; y < d; ++y) {
+    for (int x = 0; x < d; ++x) {
+      const float dist = std::hypot(static_cast<float>(x) - c, static_cast<float>(y) - c);
+      const bool on = dist <= r && (thickness <= 0 || dist >= r - static_cast<float>(thickness));
+      texture->SetPixel(x, y, on ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 0});
+    }
+  }
+  texture->Apply();
+  return eng::Sprite::Create(texture, {0, 0, static_cast<float>(d), static_cast<float>(d)}, {0.5f, 0.5f},
+                             static_cast<float>(d));
+}
+
+eng::UiImage* TargetImage(eng::Selectable* control) {
+  if (auto* image = dynamic_cast<eng::UiImage*>(control->targetGraphic())) return image;
+  return control->GetComponent<eng::UiImage>();
+}
+
+eng::GameObject* Child(eng::GameObject* parent, std::string_view path) { return parent ? parent->Find(path) : nullptr; }
+
+}  // namespace
+
+void KolvuUgUiStyles::ApplyPanelBackground(eng::UiImage* image) {
+  if (image) image->SetColor(Palette().PanelBackground);
+}
+
+std::shared_ptr<const eng::Sprite> KolvuUgUiStyles::SolidWhiteSprite() {
+  static const std::shared_ptr<const eng::Sprite> sprite = [] {
+    auto texture = std::make_shared<eng::Texture2D>(1, 1);
+    texture->SetPixel(0, 0, {1, 1, 1, 1});
+    texture->Apply();
+    return std::shared_ptr<const eng::Sprite>(eng::Sprite::Create(texture, {0, 0, 1, 1}, {0.5f, 0.5f}, 1));
+  }();
+  return sprite;
+}
+
+void KolvuUgUiStyles::ApplySolidFill(eng::UiImage* image, eng::Color colour) {
+  if (!image) return;
+  image->SetSprite(SolidWhiteSprite());
+  image->SetType(eng::UiImage::Type::Simple);
+  image->SetColor(colour);
+}
+
+std::shared_ptr<const eng::Sprite> KolvuUgUiStyles::GetFilledCircleSprite(int diameter) {
+  static std::map<int, std::shared_ptr<const eng::Sprite>> cache;
+  auto& slot = cache[diameter];
+  if (!slot) slot = CircleSprite(diameter, 0);
+  return slot;
+}
+
+std::shared_ptr<const eng::Sprite> KolvuUgUiStyles::GetCircleRingSprite(int diameter, int thickness) {
+  static std::map<std::pair<int, int>, std::shared_ptr<const eng::Sprite>> cache;
+  auto& slot = cache[{diameter, thickness}];
+  if (!slot) slot = CircleSprite(diameter, std::max(0, thickness));
+  return slot;
+}
+
+void KolvuUgUiStyles::ApplyActionButton(eng::Button* button) {
+  if (!button) return;
+  const KolvuUiPalette& p = Palette();
+  if (eng::UiImage* image = TargetImage(button)) image->SetColor(p.ButtonBackground);
+  eng::ColorBlock colours = button->colors();
+  colours.normalColor = p.ButtonBackground;
+  colours.highlightedColor = p.ButtonBackgroundHover;
+  colours.pressedColor = p.ButtonBackgroundPressed;
+  colours.selectedColor = p.ButtonBackground;
+  colours.disabledColor = p.ButtonBackgroundDisabled;
+  button->SetColors(colours);
+  if (auto* label = button->GetComponentInChildren<eng::UiText>(true)) label->SetColor(p.ButtonText);
+}
+
+void KolvuUgUiStyles::SuppressKeyboardSelectionTint(eng::Selectable* control) {
+  if (!control) return;
+  eng::ColorBlock colours = control->colors();
+  colours.selectedColor = colours.normalColor;
+  control->SetColors(colours);
+}
+
+void KolvuUgUiStyles::ApplyTitleLabel(eng::UiText* label) {
+  if (label) label->SetColor(Palette().TitleText);
+}
+void KolvuUgUiStyles::ApplyBodyLabel(eng::UiText* label) {
+  if (label) label->SetColor(Palette().BodyText);
+}
+void KolvuUgUiStyles::ApplyWarningLabel(eng::UiText* label) {
+  if (label) label->SetColor(Palette().WarningText);
+}
+void KolvuUgUiStyles::SetWordWrapping(eng::UiText* label, bool on) {
+  if (label) label->SetWordWrap(on);
+}
+
+int KolvuUgUiStyles::InputCaretWidth(float dpiScale) {
+  return std::max(3, KolvuUiTheme::RoundHalfEven(dpiScale * 3 * 0.5f));
+}
+
+void KolvuUgUiStyles::ApplyInputField(eng::InputField* input, eng::UiImage* border) {
+  if (!input) return;
+  const KolvuUiPalette& p = Palette();
+  if (eng::UiImage* image = TargetImage(input)) image->SetColor(p.FieldBackground);
+  eng::UiText* text = input->textComponent();
+  if (text) text->SetColor(p.FieldText);  // (a label without a font draws with the default font)
+  if (auto* placeholder = dynamic_cast<eng::UiText*>(input->placeholder())) placeholder->SetColor(p.BodyTextDim);
+  input->customCaretColor = true;
+  input->caretColor = {1, 1, 1, 1};
+  input->caretWidth = InputCaretWidth(MobileUiDpiScale::ComputeScale());
+  input->caretBlinkRate = InputCaretBlinkRate;
+  input->selectionColor = InputSelectionColor;
+  // (the engine's field keeps its text and caret on deactivation already)
+  if (!input->textViewport() && text && text->rectTransform()->parentRect()) {
+    input->SetTextViewport(text->rectTransform()->parentRect());
+  }
+  // Where the overlay caret is attached it is the only caret drawn.
+  KolvuTmpInputCaretOverlay::HideFieldCaret(input);
+  if (border) border->SetColor(p.FieldBorder);
+}
+
+void KolvuUgUiStyles::WireInputFieldFocusBorder(eng::InputField* input, eng::UiImage* border) {
+  if (!input || !border) return;
+  eng::Handle<eng::UiImage> target(border);
+  input->OwnSubscription(input->onSelect.Connect([target](const std::string&) {
+    if (eng::UiImage* b = target.get()) b->SetColor(FocusedInputBorder);
+  }));
+  input->OwnSubscription(input->onDeselect.Connect([target](const std::string&) {
+    if (eng::UiImage* b = target.get()) b->SetColor(Palette().FieldBorder);
+  }));
+}
+
+void KolvuUgUiStyles::ApplyDropdown(eng::Dropdown* dropdown) {
+  if (!dropdown) return;
+  const KolvuUiPalette& p = Palette();
+  if (auto* face = dynamic_cast<eng::UiImage*>(dropdown->targetGraphic())) face->SetColor(p.FieldBackground);
+  if (eng::UiText* caption = dropdown->captionText()) caption->SetColor(p.FieldText);
+  eng::RectTransform* templ = dropdown->templateRect();
+  if (!templ) return;
+  eng::GameObject* root = templ->gameObject();
+  if (eng::GameObject* viewport = Child(root, "Viewport")) {
+    if (auto* image = viewport->GetComponent<eng::UiImage>()) image->SetColor(p.FieldBackground);
+  }
+  if (eng::GameObject* bg = Child(root, "Viewport/Content/Item/Item Background")) {
+    if (auto* image = bg->GetComponent<eng::UiImage>()) image->SetColor(p.FieldBackground);
+  }
+  if (eng::GameObject* label = Child(root, "Viewport/Content/Item/Item Label")) {
+    if (auto* text = label->GetComponent<eng::UiText>()) text->SetColor(p.FieldText);
+  }
+}
+
+}  // namespace qm
