@@ -10,6 +10,7 @@
 #include "src/foundation/hierarchy_util.h"
 #include "src/foundation/installation_services.h"
 #include "src/foundation/user_conf.h"
+#include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/shell/end_of_game.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
@@ -134,6 +135,7 @@ bool DispatcherScript::IsStartupBlockingGameInput() const {
 
 bool DispatcherScript::IsBlockingGameInputForOverlay() const {
   if (IsShown(MenuControllerGO) || IsShown(SettingsControllerGO) || IsShown(LoginProfileControllerGO)) return true;
+  if (KolvuDialogInputHub::HasActiveScope()) return true;
   if (ShellServices::Current().IsLibraryPanelOpen()) return true;
   return EndOfGameOverlayController::IsOpenUnder(gameObject());
 }

@@ -13,11 +13,11 @@
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/input/input_events.h"
+#include "engine/ui/selectable.h"
 
 namespace eng {
 class RectTransform;
 class ScrollRect;
-class Selectable;
 }  // namespace eng
 
 namespace qm {
