@@ -6,6 +6,7 @@
 
 #include "app/scene.h"
 #include "engine/backend/headless_backend.h"
+#include "engine/backend/offscreen_rasterizer.h"
 #include "engine/backend/window_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/png.h"
 #include "engine/ui/ui_system.h"
+#include "engine/world/texture.h"
 #include "engine/world/world_renderer.h"
 
 namespace qm {
@@ -38,6 +40,7 @@ int RunEngine(const AppOptions& options) {
   // The world's render hook goes first so canvases draw above it.
   eng::WorldRenderer world(engine);
   eng::UiSystem::Install();
+  eng::RenderTexture::SetRasterizer(eng::RasterizeOffscreen);
   eng::AudioDevice::Open(options.headless ? eng::AudioDevice::Mode::Silent : eng::AudioDevice::Mode::Default);
 
   std::unique_ptr<eng::Backend> backend;
