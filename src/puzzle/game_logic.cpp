@@ -2,11 +2,13 @@
 
 #include "src/puzzle/game_logic.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <utility>
 
 #include "src/foundation/game_settings.h"
+#include "src/puzzle/board/square_util.h"
 #include "src/puzzle/field_script.h"
 #include "src/puzzle/game_event.h"
 #include "src/puzzle/game_logic_services.h"
@@ -20,10 +22,6 @@ namespace qm {
 namespace {
 
 using S = HexaState;
-
-// The eight directions of a line; a cell forms pairs with the cells at distance 1 and 2 on them.
-constexpr std::array<std::pair<int, int>, 8> kDirections = {
-    {{0, 1}, {-1, 1}, {-1, -1}, {0, -1}, {1, -1}, {1, 1}, {-1, 0}, {1, 0}}};
 
 }  // namespace
 
@@ -75,38 +73,35 @@ namespace {
 template <class Field, class Visit>
 void ForEachLineNeighbour(const Field& field, const HexaScript& b, Visit&& visit) {
   for (int distance = 1; distance <= 2; ++distance) {
-    for (const auto& [dx, dy] : kDirections) {
+    for (const auto& [dx, dy] : HexaScript::LineSteps) {
       const int a = field.IndexOf(b.X() + distance * dx, b.Y() + distance * dy);
       if (a >= 0) visit(a);
     }
   }
 }
 
-// Whether any cell where a third cell of the pair (as1, as2) could stand passes `wanted`: beyond
-// each end at distance 1, the middle at distance 2. Most pairs of a filled region fail it, and are
-// then not evaluated at all.
-template <class Field, class Wanted>
-bool MayHaveWantedThirdCell(const Field& field, const HexaScript& as1, const HexaScript& as2, Wanted&& wanted) {
+// Calls visit(t) for the index of every third cell of the pair (as1, as2) that passes `wanted`:
+// beyond each end at distance 1, the middle at distance 2. Most pairs of a filled region have no
+// wanted third cell, and their values are then not read at all.
+template <class Field, class Wanted, class Visit>
+void ForEachThirdCell(const Field& field, const HexaScript& as1, const HexaScript& as2, Wanted&& wanted,
+                      Visit&& visit) {
   const int dx = as2.X() - as1.X();
   const int dy = as2.Y() - as1.Y();
-  const auto at = [&](int x, int y) {
+  std::array<int, 2> found{};
+  size_t count = 0;
+  const auto consider = [&](int x, int y) {
     const int t = field.IndexOf(x, y);
-    return t >= 0 && wanted(t);
+    if (t >= 0 && wanted(t)) found[count++] = t;
   };
-  if (dx % 2 == 0 && dy % 2 == 0) return at(as1.X() + dx / 2, as1.Y() + dy / 2);
-  return at(as2.X() + dx, as2.Y() + dy) || at(as1.X() - dx, as1.Y() - dy);
-}
-
-// Calls visit(t) for the index of every third cell of the pair (as1, as2) that passes `wanted`.
-template <class Field, class Wanted, class Visit>
-void ForEachThirdCell(const Field& field, HexaScript* as1, HexaScript* as2, Wanted&& wanted, Visit&& visit) {
-  if (!MayHaveWantedThirdCell(field, *as1, *as2, wanted)) return;
-  for (const CellRef& third : HexaPair(CellRef(as1), CellRef(as2)).GetConnectedCells()) {
-    if (third) {
-      const int t = field.IndexOf(*third);
-      if (t >= 0 && wanted(t)) visit(t);
-    }
+  if (dx % 2 == 0 && dy % 2 == 0) {
+    consider(as1.X() + dx / 2, as1.Y() + dy / 2);
+  } else {
+    consider(as2.X() + dx, as2.Y() + dy);
+    consider(as1.X() - dx, as1.Y() - dy);
   }
+  if (count == 0 || !HexaPair::HasConnectedCells(&as1, &as2)) return;
+  for (size_t i = 0; i < count; ++i) visit(found[i]);
 }
 
 // State writes redraw the cell, so an unchanged state is not written again.
@@ -276,8 +271,8 @@ void GameLogic::RecheckCell(HexaScript& cell, bool mayRecord) {
 
 void GameLogic::CheckWithNeighbours(HexaScript& cell) {
   cell.CheckMyStatus();
-  for (const CellRef& neighbour : cell.GetConnectedCells()) {
-    if (HexaScript* other = neighbour.get()) other->CheckMyStatus();
+  for (HexaScript* other : cell.GetConnectedCellPointers()) {
+    if (other) other->CheckMyStatus();
   }
 }
 
@@ -385,7 +380,7 @@ void GameLogic::setGroundedFlagGlobally() {
         const int stepOfA = groundStep[static_cast<size_t>(a)];
         if (stepOfA < 0 || stepOfA > step || (stepOfA == step && a > b)) return;
         const auto candidate = [&](int t) { return marks[static_cast<size_t>(t)] != 0; };
-        ForEachThirdCell(field, cells[static_cast<size_t>(a)], as2, candidate, [&](int t) {
+        ForEachThirdCell(field, *cells[static_cast<size_t>(a)], *as2, candidate, [&](int t) {
           marks[static_cast<size_t>(t)] = 0;
           groundStep[static_cast<size_t>(t)] = step + 1;
           next.push_back(t);
@@ -456,30 +451,52 @@ void GameLogic::CascadeClearUngroundedFilled() {
 void GameLogic::ApplyStrictConstructionLocks() {
   const FieldCells& field = Cells();
   const std::vector<HexaScript*>& cells = field.cells;
-  constexpr char kBase = 1;     // a source or a grounded cell
-  constexpr char kImplied = 2;  // completes a triple with two of them
-  marks.assign(cells.size(), 0);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (cells[i] && (cells[i]->MyState() == S::Source || cells[i]->IsGrounded)) marks[i] = kBase;
+  const int columns = static_cast<int>(field.columnStart.size()) - 1;
+  int rows = 0;
+  for (int x = 0; x < columns; ++x) rows = std::max(rows, field.columnStart[x + 1] - field.columnStart[x]);
+  // An empty cell is implied when two base cells (sources and grounded cells) complete a triple
+  // with it. Asked per empty cell over its twelve triples, on the base cells' values copied to a
+  // grid with a border of two free places: no bounds checks, and no cell object read twice. Runs
+  // after every move, so this is the rules engine's hottest loop.
+  const int stride = rows + 4;
+  const auto place = [stride](int x, int y) { return (x + 2) * stride + y + 2; };
+  baseValues.assign(static_cast<size_t>((columns + 4) * stride), std::nullopt);
+  for (int x = 0; x < columns; ++x) {
+    for (int i = field.columnStart[x]; i < field.columnStart[x + 1]; ++i) {
+      const HexaScript* cell = cells[static_cast<size_t>(i)];
+      if (cell && (cell->MyState() == S::Source || cell->IsGrounded)) {
+        baseValues[static_cast<size_t>(place(x, i - field.columnStart[x]))] = cell->GetValue();
+      }
+    }
   }
-  // Only an empty cell that is not implied yet can still change its lock.
-  const auto open = [&](int t) {
-    const HexaScript* cell = cells[static_cast<size_t>(t)];
-    return cell && cell->Text().empty() && !(marks[static_cast<size_t>(t)] & kImplied);
+  // The pair of the places u and v as the grid scan meets it: the cell earlier in grid order first.
+  const auto connected = [&](int u, int v) {
+    const int first = std::min(u, v);
+    const int second = std::max(u, v);
+    const std::optional<int32_t>& p = baseValues[static_cast<size_t>(first)];
+    const std::optional<int32_t>& q = baseValues[static_cast<size_t>(second)];
+    return p && q &&
+           HexaPair::HasConnectedCells(
+               p, q, GridLinks::GetLinkValueType(first / stride, first % stride, second / stride, second % stride));
   };
-  for (size_t b = 0; b < cells.size(); ++b) {
-    if (!(marks[b] & kBase)) continue;
-    ForEachLineNeighbour(field, *cells[b], [&](int a) {
-      if (static_cast<size_t>(a) >= b || !(marks[static_cast<size_t>(a)] & kBase)) return;
-      ForEachThirdCell(field, cells[static_cast<size_t>(a)], cells[b], open,
-                       [&](int t) { marks[static_cast<size_t>(t)] |= kImplied; });
-    });
-  }
-  for (size_t i = 0; i < cells.size(); ++i) {
-    HexaScript* cell = cells[i];
-    if (!cell) continue;
-    cell->SetIsStrictConstructionLocked(cell->IsEditable() && cell->Text().empty() && cell->MyState() != S::Conflict &&
-                                        !(marks[i] & kImplied));
+  const auto implied = [&](int x, int y) {
+    const int p = place(x, y);
+    for (const auto& [dx, dy] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{-1, 1}, std::pair{1, 0}}) {
+      const int step = dx * stride + dy;
+      if (!baseValues[static_cast<size_t>(p + step)] && !baseValues[static_cast<size_t>(p - step)]) continue;
+      if (connected(p + step, p + 2 * step) || connected(p - step, p + step) || connected(p - step, p - 2 * step)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int x = 0; x < columns; ++x) {
+    for (int i = field.columnStart[x]; i < field.columnStart[x + 1]; ++i) {
+      HexaScript* cell = cells[static_cast<size_t>(i)];
+      if (!cell) continue;
+      cell->SetIsStrictConstructionLocked(cell->IsEditable() && cell->Text().empty() &&
+                                          cell->MyState() != S::Conflict && !implied(x, i - field.columnStart[x]));
+    }
   }
 }
 

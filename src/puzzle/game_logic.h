@@ -241,6 +241,8 @@ class GameLogic final : public IGameLogicState {
   // Scratch space of grounding, the locks and the path search, kept between calls.
   std::vector<int> groundStep;
   std::vector<char> marks;
+  // The values of the base cells by place while the strict locks are worked out.
+  std::vector<std::optional<int32_t>> baseValues;
   std::vector<int> newly;
   std::vector<int> level;
   std::vector<uint64_t> pathBits;

@@ -36,6 +36,18 @@ void AppendUnique(std::vector<T*>& cells, T* cell) {
   if (cell && std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
 }
 
+// Appends a cell that sorts after the path's last one, in a spare node when there is one.
+void AddToPath(HexaCellSet& path, HexaScript* cell, std::vector<HexaCellSet::node_type>& spareNodes) {
+  if (spareNodes.empty()) {
+    path.insert(path.end(), CellRef(cell));
+    return;
+  }
+  HexaCellSet::node_type node = std::move(spareNodes.back());
+  spareNodes.pop_back();
+  node.value() = CellRef(cell);
+  path.insert(path.end(), std::move(node));
+}
+
 std::vector<CellRef> PathInOrder(const HexaScript& cell) { return {cell.Path.begin(), cell.Path.end()}; }
 
 // Waits for the server's answer; the local total is saved already, so a failure is only logged.
@@ -228,6 +240,9 @@ void GameLogic::CalculatePathOfTargetCell(HexaScript* target) {
   // level: a cell's derivation level, kUnderived for a candidate; pathBits: each cell's path.
   level.assign(count, kLeftOut);
   pathBits.assign(count * words, 0);
+  // The old paths' nodes hold the new paths: each move recomputes every path, and allocating their
+  // nodes anew was a good part of the search.
+  std::vector<HexaCellSet::node_type> spareNodes;
   std::vector<int> candidates;
   for (size_t i = 0; i < count; ++i) {
     HexaScript* cell = cells[i];
@@ -236,6 +251,7 @@ void GameLogic::CalculatePathOfTargetCell(HexaScript* target) {
     if (state == S::Error || state == S::FutureTarget) continue;
     const std::optional<int32_t> value = cell->GetValue();
     if (!value && state != S::TargetMutable && state != S::Target) continue;
+    while (!cell->Path.empty()) spareNodes.push_back(cell->Path.extract(cell->Path.begin()));
     cell->Path = HexaCellSet();
     if (state == S::Source) {
       cell->Lev = 0;
@@ -253,8 +269,8 @@ void GameLogic::CalculatePathOfTargetCell(HexaScript* target) {
   std::vector<size_t> pairStart;
   for (const int x : candidates) {
     pairStart.push_back(pairs.size());
-    for (const HexaPair& pair : cells[static_cast<size_t>(x)]->GetAssociatedPairList()) {
-      pairs.emplace_back(pair.as1 ? field.IndexOf(*pair.as1) : -1, pair.as2 ? field.IndexOf(*pair.as2) : -1);
+    for (const AssociatedPairs::Pair& pair : cells[static_cast<size_t>(x)]->GetAssociatedPairs()) {
+      pairs.emplace_back(field.IndexOf(*pair.as1), field.IndexOf(*pair.as2));
     }
   }
   pairStart.push_back(pairs.size());
@@ -307,8 +323,12 @@ void GameLogic::CalculatePathOfTargetCell(HexaScript* target) {
   for (size_t i = 0; i < count; ++i) {
     if (level[i] < 1) continue;
     HexaCellSet& path = cells[i]->Path;
-    for (size_t j = 0; j < count; ++j) {
-      if (pathBits[i * words + j / 64] >> (j % 64) & 1) path.insert(path.end(), CellRef(cells[j]));
+    // Set bits only, in ascending order (grid order): a path holds few of the field's cells.
+    for (size_t w = 0; w < words; ++w) {
+      for (uint64_t bits = pathBits[i * words + w]; bits != 0; bits &= bits - 1) {
+        const size_t j = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+        AddToPath(path, cells[j], spareNodes);
+      }
     }
   }
 }

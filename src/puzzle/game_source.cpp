@@ -15,23 +15,6 @@
 #include "src/puzzle/number_set.h"
 
 namespace qm {
-namespace {
-
-bool HasFilledDirectNeighbour(const CellGrid& grid, int x, int y) {
-  const CellGrid::Columns& columns = grid.data();
-  for (int nx = x - 1; nx <= x + 1; ++nx) {
-    if (nx < 0 || nx >= static_cast<int>(columns.size())) continue;
-    const std::vector<CellRef>& column = columns[static_cast<std::size_t>(nx)];
-    for (int ny = y - 1; ny <= y + 1; ++ny) {
-      if ((nx == x && ny == y) || ny < 0 || ny >= static_cast<int>(column.size())) continue;
-      const HexaScript* cell = column[static_cast<std::size_t>(ny)].get();
-      if (cell != nullptr && !cell->Text().empty()) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 GameSource::GameSource(GameLogic& gl, eng::Random& random)
     : gl(gl), pf(gl.PlayFieldScript()), gamset(&gl.MyGameSettings()), random_(random) {}
@@ -145,11 +128,11 @@ bool GameSource::AllSourceCellsOnField(std::span<const PrimitiveCell> sources) c
 
 HexaScript* GameSource::generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows) {
   candidates_.clear();
-  const CellGrid& grid = *pf->HpArr();
+  ReadNeighbourhood(*pf->HpArr());
   for (const CellRef& ref : pf->HexasByState(HexaState::None)) {
     // Every triple through a cell holds one of its direct neighbours; most empty cells have no
-    // filled one and so no pair, which this finds without building their pair lists.
-    if (!HasFilledDirectNeighbour(grid, ref->X(), ref->Y())) continue;
+    // filled one and so no pair, which this finds without looking at their pairs.
+    if (!HasFilledDirectNeighbour(ref->X(), ref->Y())) continue;
     Candidate candidate{};
     if (TryPickGeneratedMove(*ref, moves, columns, rows, candidate)) candidates_.push_back(candidate);
   }
@@ -162,23 +145,59 @@ HexaScript* GameSource::generateNewMove(std::span<const RowPathEntry> moves, int
 
 bool GameSource::TryPickGeneratedMove(HexaScript& cell, std::span<const RowPathEntry> moves, int32_t columns,
                                       int32_t rows, Candidate& candidate) {
-  const std::vector<HexaPair> pairs = cell.GetAssociatedPairList();
   usablePairs_.clear();
   std::optional<int32_t> fixed;
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const std::optional<int32_t> value = pairs[i].GetAssociatedValue();
+  // The pairs of HexaScript::GetAssociatedPairs that imply a value.
+  for (const auto& [first, second] : HexaScript::AssociatedPairOffsets) {
+    const LinkValueType link = GridLinks::GetLinkValueType(first.x, first.y, second.x, second.y);
+    const std::optional<int32_t> value =
+        HexaPair::GetAssociatedValue(CountingValueAt(cell.X() + first.x, cell.Y() + first.y),
+                                     CountingValueAt(cell.X() + second.x, cell.Y() + second.y), link);
     if (!value || !IsAllowedGeneratedValue(*value)) continue;
     if (fixed && *fixed != *value) return false;
     fixed = value;
-    usablePairs_.push_back(static_cast<int32_t>(i));
+    usablePairs_.push_back(link);
   }
   if (usablePairs_.empty()) return false;
-  const int32_t chosenPair = usablePairs_[static_cast<std::size_t>(Draw(usablePairs_.size()))];
-  const HexaPair& chosen = pairs[static_cast<std::size_t>(chosenPair)];
-  candidate = {&cell, *fixed, RowSegmentLimit::IsSkip2Link(chosen.Link())};
+  const LinkValueType chosen = usablePairs_[static_cast<std::size_t>(Draw(usablePairs_.size()))];
+  candidate = {&cell, *fixed, RowSegmentLimit::IsSkip2Link(chosen)};
   // The generated moves pass the rule on their own, since each was allowed when it was added, so
   // only the candidate's own lines can fail.
   return RowSegmentLimit::CandidateLinesSatisfy(moves, cell.X(), cell.Y(), candidate.middle, columns, rows);
+}
+
+void GameSource::ReadNeighbourhood(const CellGrid& grid) {
+  const CellGrid::Columns& columns = grid.data();
+  std::size_t rows = 0;
+  for (const std::vector<CellRef>& column : columns) rows = std::max(rows, column.size());
+  stride_ = static_cast<int>(rows) + 2 * Border;
+  const std::size_t places = (columns.size() + 2 * Border) * static_cast<std::size_t>(stride_);
+  countingValues_.assign(places, std::nullopt);
+  filled_.assign(places, 0);
+  for (std::size_t x = 0; x < columns.size(); ++x) {
+    for (std::size_t y = 0; y < columns[x].size(); ++y) {
+      const HexaScript* cell = columns[x][y].get();
+      if (cell == nullptr) continue;
+      const auto place = static_cast<std::size_t>(Place(static_cast<int>(x), static_cast<int>(y)));
+      filled_[place] = !cell->Text().empty();
+      if (cell->CountsAsTripleBase()) countingValues_[place] = cell->GetValue();
+    }
+  }
+}
+
+int GameSource::Place(int x, int y) const { return (x + Border) * stride_ + y + Border; }
+
+std::optional<int32_t> GameSource::CountingValueAt(int x, int y) const {
+  return countingValues_[static_cast<std::size_t>(Place(x, y))];
+}
+
+bool GameSource::HasFilledDirectNeighbour(int x, int y) const {
+  for (int dx = -1; dx <= 1; ++dx) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      if ((dx != 0 || dy != 0) && filled_[static_cast<std::size_t>(Place(x + dx, y + dy))]) return true;
+    }
+  }
+  return false;
 }
 
 int GameSource::Draw(std::size_t count) { return random_.Range(0, static_cast<int>(count)); }

@@ -16,6 +16,8 @@
 #include "engine/core/random.h"
 #include "src/foundation/hexa_state.h"
 #include "src/foundation/settings_enums.h"
+#include "src/puzzle/board/cell_ref.h"
+#include "src/puzzle/board/link_value_type.h"
 #include "src/puzzle/board/square_util.h"
 #include "src/puzzle/game.h"
 #include "src/puzzle/row_segment_limit.h"
@@ -115,6 +117,14 @@ class GameSource {
   HexaScript* generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows);
   bool TryPickGeneratedMove(HexaScript& cell, std::span<const RowPathEntry> moves, int32_t columns, int32_t rows,
                             Candidate& candidate);
+  // Which cells hold text and the values of those that count as triple bases, by place on a copy
+  // of the grid with a border of Border free places; read once per move, since every candidate
+  // looks at up to sixteen cells around it.
+  void ReadNeighbourhood(const CellGrid& grid);
+  int Place(int x, int y) const;
+  // None off the field, for a cell that does not count, or one without a value.
+  std::optional<int32_t> CountingValueAt(int x, int y) const;
+  bool HasFilledDirectNeighbour(int x, int y) const;
   // The value as text, then the state when given, then the rules engine's re-check.
   void PlaceCell(HexaScript& cell, int32_t value, std::optional<HexaState> state);
   // Range(0, count): one of count choices.
@@ -129,7 +139,12 @@ class GameSource {
   eng::Random& random_;
   // Reused by every move.
   std::vector<Candidate> candidates_;
-  std::vector<int32_t> usablePairs_;
+  // The links of the pairs a candidate may be derived from.
+  std::vector<LinkValueType> usablePairs_;
+  static constexpr int Border = 2;
+  int stride_ = 0;
+  std::vector<std::optional<int32_t>> countingValues_;
+  std::vector<char> filled_;
   static constexpr int32_t AllowedCacheMin = -512;
   // 0 unknown, 1 allowed, 2 not allowed; for values from AllowedCacheMin on.
   std::array<uint8_t, 1024> allowedCache_{};

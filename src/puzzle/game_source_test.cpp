@@ -178,6 +178,36 @@ TEST_F(GameSourceTest, TheSameSeedGivesTheSameGame) {
   EXPECT_EQ(first.r, NumberRepresentation::Active().Code());
 }
 
+// Pins the generated games themselves, so that a change in the draws or in the order the
+// generator sees its candidates shows up here.
+TEST_F(GameSourceTest, KnownSeedsGiveKnownGames) {
+  struct Case {
+    std::string numberSet;
+    int32_t level;
+    uint64_t seed;
+    std::string json;
+  };
+  const std::vector<Case> cases = {
+      {"Z", 10, 7,
+       R"({"t":[[2, 6, 0]],"s":[[8, 6, 3], [5, 5, 3], [6, 4, 1]],"sol":[[4, 6, 3], [7, 5, 3], [3, 7, 9], [6, 5, 0], )"
+       R"([4, 5, -3], [3, 5, 6], [4, 7, 0], [2, 5, -9], [2, 7, -9], [2, 6, 0]],"gv":14})"},
+      {"Z", 5, 11,
+       R"({"t":[[3, 8, 6]],"s":[[7, 3, 1], [6, 6, 7], [5, 5, 1]],"sol":[[6, 4, 1], [4, 6, 1], [3, 7, 1], [5, 6, 6], )"
+       R"([3, 6, 5], [3, 8, 6]],"gv":7})"},
+      {"N", 10, 3,
+       R"({"t":[[5, 8, 52]],"s":[[4, 3, 5], [5, 3, 2], [4, 5, 7]],"sol":[[4, 4, 2], [6, 3, 7], [3, 5, 4], [4, 6, 9], )"
+       R"([5, 4, 1], [3, 6, 7], [5, 7, 36], [5, 6, 16], [5, 8, 52]],"gv":14})"},
+      {"Z7", 5, 2,
+       R"({"t":[[3, 4, 6]],"s":[[6, 5, 2], [6, 4, 2], [7, 6, 5]],"sol":[[6, 6, 4], [5, 6, 1], [4, 6, 3], [4, 7, 2], )"
+       R"([4, 5, 6], [3, 4, 6]],"gv":7})"},
+  };
+  for (const Case& c : cases) {
+    UseNumberSet(c.numberSet);
+    EXPECT_EQ(Generate(c.level, c.seed).game.ToJson(), c.json)
+        << c.numberSet << " level " << c.level << " seed " << c.seed;
+  }
+}
+
 TEST_F(GameSourceTest, LevelsOfZeroAndBelowRaiseAtOnce) {
   host.logic = std::make_unique<GameLogic>(host);
   eng::Random random(1);

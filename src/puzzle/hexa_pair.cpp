@@ -40,34 +40,68 @@ std::string CellText(const CellRef& cell) { return cell ? cell->ToString() : "nu
 
 }  // namespace
 
-LinkValueType HexaPair::Link() const {
+LinkValueType HexaPair::Link() const { return Link(as1.get(), as2.get()); }
+
+std::optional<int32_t> HexaPair::GetAssociatedValue() const { return GetAssociatedValue(as1.get(), as2.get()); }
+
+bool HexaPair::AssociatedEquationHolds(int32_t cellValue) const {
+  return AssociatedEquationHolds(as1.get(), as2.get(), cellValue);
+}
+
+std::vector<CellRef> HexaPair::GetConnectedCells() const {
+  std::vector<CellRef> cells;
+  if (!HasConnectedCells(as1.get(), as2.get())) return cells;
+  const LinkValueType link = Link();
+  const GridIndex step = StepOf(link);
+  const auto add = [&cells](CellRef cell) {
+    if (cell) cells.push_back(std::move(cell));
+  };
+  if (IsDistanceTwo(link)) {
+    add(as1->NeighbourObj(step.x / 2, step.y / 2));
+  } else {
+    add(as2->NeighbourObj(step.x, step.y));
+    add(as1->NeighbourObj(-step.x, -step.y));
+  }
+  return cells;
+}
+
+LinkValueType HexaPair::Link(const HexaScript* as1, const HexaScript* as2) {
   if (!as1 || !as2) return L::None;
   return GridLinks::GetLinkValueType(as1->X(), as1->Y(), as2->X(), as2->Y());
 }
 
-std::optional<HexaPair::Values> HexaPair::ReadValues() const {
+std::optional<HexaPair::Values> HexaPair::ReadValues(const HexaScript* as1, const HexaScript* as2) {
   if (!as1 || !as2) return std::nullopt;
   const std::optional<int32_t> p = as1->GetValue();
   const std::optional<int32_t> q = p ? as2->GetValue() : std::nullopt;
-  const LinkValueType link = q ? Link() : L::None;
+  const LinkValueType link = q ? Link(as1, as2) : L::None;
   if (link == L::None) return std::nullopt;
   return Values{*p, *q, link};
 }
 
-std::optional<int32_t> HexaPair::GetAssociatedValue() const {
-  const std::optional<Values> v = ReadValues();
-  if (!v) return std::nullopt;
+std::optional<int32_t> HexaPair::Combine(const Values& v) {
   // For a distance-2 pair the upper (on the horizontal, the right) end comes first.
-  const bool swap = NumberSetOps::IsUp2Family(v->link);
-  return NumberSetOps::Combine(&NumberSet::Active(), swap ? v->q : v->p, swap ? v->p : v->q,
-                               NumberSetOps::KindFromLink(v->link));
+  const bool swap = NumberSetOps::IsUp2Family(v.link);
+  return NumberSetOps::Combine(&NumberSet::Active(), swap ? v.q : v.p, swap ? v.p : v.q,
+                               NumberSetOps::KindFromLink(v.link));
 }
 
-bool HexaPair::AssociatedEquationHolds(int32_t cellValue) const {
-  const std::optional<Values> v = ReadValues();
+std::optional<int32_t> HexaPair::GetAssociatedValue(const HexaScript* as1, const HexaScript* as2) {
+  const std::optional<Values> v = ReadValues(as1, as2);
+  return v ? Combine(*v) : std::nullopt;
+}
+
+std::optional<int32_t> HexaPair::GetAssociatedValue(std::optional<int32_t> p, std::optional<int32_t> q,
+                                                    LinkValueType link) {
+  if (!p || !q || link == L::None) return std::nullopt;
+  return Combine(Values{*p, *q, link});
+}
+
+bool HexaPair::AssociatedEquationHolds(const HexaScript* as1, const HexaScript* as2, int32_t cellValue) {
+  const std::optional<Values> v = ReadValues(as1, as2);
   if (!v) return false;
   if (!NumberSetOps::IsDiagonalLink(v->link)) {
-    const std::optional<int32_t> implied = GetAssociatedValue();
+    const std::optional<int32_t> implied = Combine(*v);
     return implied && *implied == cellValue;
   }
   // ProductHolds(lower end, middle, upper end), placed by where the cell stands.
@@ -87,22 +121,16 @@ bool HexaPair::AssociatedEquationHolds(int32_t cellValue) const {
   }
 }
 
-std::vector<CellRef> HexaPair::GetConnectedCells() const {
-  const std::optional<Values> v = ReadValues();
-  if (!v || (!NumberSetOps::IsDiagonalLink(v->link) && !GetAssociatedValue())) return {};
-  const GridIndex step = StepOf(v->link);
-  std::vector<CellRef> cells;
-  const auto add = [&cells](CellRef cell) {
-    if (cell) cells.push_back(std::move(cell));
-  };
-  if (IsDistanceTwo(v->link)) {
-    add(as1->NeighbourObj(step.x / 2, step.y / 2));
-  } else {
-    add(as2->NeighbourObj(step.x, step.y));
-    add(as1->NeighbourObj(-step.x, -step.y));
-  }
-  return cells;
+bool HexaPair::HasConnectedCells(const HexaScript* as1, const HexaScript* as2) {
+  const std::optional<Values> v = ReadValues(as1, as2);
+  return v && ImpliesThirdCells(*v);
 }
+
+bool HexaPair::HasConnectedCells(std::optional<int32_t> p, std::optional<int32_t> q, LinkValueType link) {
+  return p && q && link != L::None && ImpliesThirdCells(Values{*p, *q, link});
+}
+
+bool HexaPair::ImpliesThirdCells(const Values& v) { return NumberSetOps::IsDiagonalLink(v.link) || Combine(v); }
 
 std::string HexaPair::ToString() const { return "HP:[" + CellText(as1) + ", " + CellText(as2) + "]"; }
 

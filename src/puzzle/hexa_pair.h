@@ -37,13 +37,29 @@ class HexaPair {
   // "HP:[<as1>, <as2>]".
   std::string ToString() const;
 
+  // The same for two cells given directly (null for a missing one), so that the rules' inner loops
+  // need neither handles nor a pair object.
+  static LinkValueType Link(const HexaScript* as1, const HexaScript* as2);
+  static std::optional<int32_t> GetAssociatedValue(const HexaScript* as1, const HexaScript* as2);
+  // The same for the cells' values, read beforehand, and the link from as1 to as2.
+  static std::optional<int32_t> GetAssociatedValue(std::optional<int32_t> p, std::optional<int32_t> q,
+                                                   LinkValueType link);
+  static bool AssociatedEquationHolds(const HexaScript* as1, const HexaScript* as2, int32_t cellValue);
+  // Whether GetConnectedCells can find anything: both cells hold values on a common line and, off
+  // the diagonals, imply a value.
+  static bool HasConnectedCells(const HexaScript* as1, const HexaScript* as2);
+  // The same for values read beforehand.
+  static bool HasConnectedCells(std::optional<int32_t> p, std::optional<int32_t> q, LinkValueType link);
+
  private:
   struct Values {
     int32_t p;
     int32_t q;
     LinkValueType link;
   };
-  std::optional<Values> ReadValues() const;
+  static std::optional<Values> ReadValues(const HexaScript* as1, const HexaScript* as2);
+  static std::optional<int32_t> Combine(const Values& v);
+  static bool ImpliesThirdCells(const Values& v);
 };
 
 class HexaScriptHelper {

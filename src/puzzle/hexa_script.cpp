@@ -47,6 +47,14 @@ struct RedrawQueue {
   }
 };
 
+// The grid's cell at (x, y) without a handle copy or a virtual bounds check (the grid stores one
+// slot per index); null where there is none.
+HexaScript* CellAt(const CellGrid::Columns& columns, int x, int y) {
+  if (x < 0 || y < 0 || x >= static_cast<int>(columns.size())) return nullptr;
+  const std::vector<CellRef>& column = columns[static_cast<std::size_t>(x)];
+  return y < static_cast<int>(column.size()) ? column[static_cast<std::size_t>(y)].get() : nullptr;
+}
+
 }  // namespace
 
 // ---- orderings ----
@@ -165,42 +173,48 @@ std::optional<int32_t> HexaScript::GetValue() const {
   return valueCache_.value;
 }
 
-std::vector<HexaPair> HexaScript::GetAssociatedPairList() const {
-  const auto counting = [](CellRef cell) { return cell && cell->CountsAsTripleBase() ? cell : CellRef(); };
-  const CellRef up = counting(UpObj()), up2 = counting(Up2Obj());
-  const CellRef down = counting(DownObj()), down2 = counting(Down2Obj());
-  const CellRef upRight = counting(UpRightObj()), upRight2 = counting(UpRight2Obj());
-  const CellRef downLeft = counting(DownLeftObj()), downLeft2 = counting(DownLeft2Obj());
-  const CellRef upLeft = counting(UpLeftObj()), upLeft2 = counting(UpLeft2Obj());
-  const CellRef downRight = counting(DownRightObj()), downRight2 = counting(DownRight2Obj());
-  const CellRef right = counting(RightObj()), right2 = counting(Right2Obj());
-  const CellRef left = counting(LeftObj()), left2 = counting(Left2Obj());
-
-  std::vector<HexaPair> pairs;
-  const auto add = [&pairs](const CellRef& as1, const CellRef& as2) {
-    if (as1 && as2) pairs.emplace_back(as1, as2);
+AssociatedPairs HexaScript::GetAssociatedPairs() const {
+  AssociatedPairs pairs;
+  const FieldScript* field = field_.get();
+  const CellGrid* grid = field ? field->HpArr() : nullptr;
+  if (!grid) return pairs;
+  const auto counting = [&](GridIndex offset) {
+    HexaScript* cell = CellAt(grid->data(), X() + offset.x, Y() + offset.y);
+    return cell && cell->CountsAsTripleBase() ? cell : nullptr;
   };
-  add(up2, up);                // this cell is the bottom
-  add(up, down);               // the middle
-  add(down2, down);            // the top
-  add(upRight2, upRight);      // the lower end
-  add(upRight, downLeft);      // the middle
-  add(downLeft2, downLeft);    // the upper end
-  add(upLeft2, upLeft);        // the lower end
-  add(upLeft, downRight);      // the middle
-  add(downRight2, downRight);  // the upper end
-  add(right2, right);          // the left end
-  add(right, left);            // the middle
-  add(left2, left);            // the right end
+  for (const auto& [first, second] : AssociatedPairOffsets) {
+    HexaScript* const as1 = counting(first);
+    HexaScript* const as2 = as1 ? counting(second) : nullptr;
+    if (as2) pairs.Add(as1, as2);
+  }
   return pairs;
+}
+
+std::vector<HexaPair> HexaScript::GetAssociatedPairList() const {
+  std::vector<HexaPair> list;
+  for (const AssociatedPairs::Pair& pair : GetAssociatedPairs()) {
+    list.emplace_back(CellRef(pair.as1), CellRef(pair.as2));
+  }
+  return list;
+}
+
+std::array<HexaScript*, 16> HexaScript::GetConnectedCellPointers() const {
+  std::array<HexaScript*, 16> cells{};
+  const FieldScript* field = field_.get();
+  const CellGrid* grid = field ? field->HpArr() : nullptr;
+  if (!grid) return cells;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const int distance = i < LineSteps.size() ? 1 : 2;
+    const GridIndex step = LineSteps[i % LineSteps.size()];
+    cells[i] = CellAt(grid->data(), X() + distance * step.x, Y() + distance * step.y);
+  }
+  return cells;
 }
 
 std::vector<CellRef> HexaScript::GetConnectedCells() const {
   std::vector<CellRef> cells;
-  for (CellRef cell : {UpObj(), UpLeftObj(), DownLeftObj(), DownObj(), DownRightObj(), UpRightObj(), LeftObj(),
-                       RightObj(), Up2Obj(), UpLeft2Obj(), DownLeft2Obj(), Down2Obj(), DownRight2Obj(),
-                       UpRight2Obj(), Left2Obj(), Right2Obj()}) {
-    if (cell) cells.push_back(std::move(cell));
+  for (HexaScript* cell : GetConnectedCellPointers()) {
+    if (cell) cells.emplace_back(cell);
   }
   return cells;
 }
@@ -208,11 +222,11 @@ std::vector<CellRef> HexaScript::GetConnectedCells() const {
 void HexaScript::CheckMyStatus() {
   const bool open = IsOpenWritableTargetCell();
   if (!IsEditableState(myState_)) return;
-  const std::vector<HexaPair> pairs = GetAssociatedPairList();
+  const AssociatedPairs pairs = GetAssociatedPairs();
   if (const std::optional<int32_t> value = GetValue()) {
     if (gameSettings_ && !gameSettings_->IsAllowedCellValue(*value)) return SetMyState(HexaState::Error);
-    for (const HexaPair& pair : pairs) {
-      if (!pair.AssociatedEquationHolds(*value)) return SetMyState(HexaState::Error);
+    for (const AssociatedPairs::Pair& pair : pairs) {
+      if (!HexaPair::AssociatedEquationHolds(pair.as1, pair.as2, *value)) return SetMyState(HexaState::Error);
     }
     return SetMyState(open ? HexaState::TargetMutable : HexaState::Set);
   }
@@ -220,8 +234,8 @@ void HexaScript::CheckMyStatus() {
   if (!text_.empty() && NumberSet::Active().IsFinite()) return SetMyState(HexaState::Error);
   const HexaState blocked = open ? HexaState::TargetMutable : EmptyConflictState();
   std::optional<int32_t> implied;
-  for (const HexaPair& pair : pairs) {
-    const std::optional<int32_t> value = pair.GetAssociatedValue();
+  for (const AssociatedPairs::Pair& pair : pairs) {
+    const std::optional<int32_t> value = HexaPair::GetAssociatedValue(pair.as1, pair.as2);
     if (!value) continue;
     if (!implied) {
       implied = value;

@@ -5,6 +5,8 @@
 // per generated game; its presentation (HexaPresentation) follows that state lazily, once per
 // frame and only for cells whose state changed.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -17,6 +19,7 @@
 #include "src/foundation/hexa_state.h"
 #include "src/puzzle/board/cell_ref.h"
 #include "src/puzzle/board/grid_geometry.h"
+#include "src/puzzle/board/square_util.h"
 #include "src/puzzle/hexa_presentation.h"
 
 namespace eng {
@@ -51,6 +54,29 @@ class HexaCellOrder {
 
 // A sorted set of cells; two cells at the same grid index are the same element.
 using HexaCellSet = std::set<CellRef, HexaCellOrder>;
+
+// The pairs of GetAssociatedPairList as plain pointers in a fixed array: the rules and the
+// generator scan them many thousand times per game, where handle copies and an allocation per cell
+// would dominate. Valid while no cell is destroyed.
+class AssociatedPairs {
+ public:
+  struct Pair {
+    HexaScript* as1;
+    HexaScript* as2;
+  };
+  static constexpr std::size_t Capacity = 12;
+
+  void Add(HexaScript* as1, HexaScript* as2) { items_[size_++] = {as1, as2}; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Pair& operator[](std::size_t i) const { return items_[i]; }
+  const Pair* begin() const { return items_.data(); }
+  const Pair* end() const { return items_.data() + size_; }
+
+ private:
+  std::array<Pair, Capacity> items_{};
+  std::size_t size_ = 0;
+};
 
 // The order in which a derivation path is walked: non-target cells by level, then position; target
 // cells last, among themselves by position. Three-way, like CompareTo.
@@ -133,8 +159,23 @@ class HexaScript final : public eng::Component, public Destroyable {
   std::optional<int32_t> GetValue() const;
   // The pairs of counting neighbours that form a triple with this cell, in rule order.
   std::vector<HexaPair> GetAssociatedPairList() const;
+  // The same pairs without handles.
+  AssociatedPairs GetAssociatedPairs() const;
+  // Where the pairs' cells stand relative to this cell, in rule order: per line (up, up-right,
+  // up-left, right) with this cell as the one end, the middle, the other end.
+  static constexpr std::array<std::array<GridIndex, 2>, AssociatedPairs::Capacity> AssociatedPairOffsets{{
+      {{{0, 2}, {0, 1}}}, {{{0, 1}, {0, -1}}}, {{{0, -2}, {0, -1}}},
+      {{{2, 2}, {1, 1}}}, {{{1, 1}, {-1, -1}}}, {{{-2, -2}, {-1, -1}}},
+      {{{-2, 2}, {-1, 1}}}, {{{-1, 1}, {1, -1}}}, {{{2, -2}, {1, -1}}},
+      {{{2, 0}, {1, 0}}}, {{{1, 0}, {-1, 0}}}, {{{-2, 0}, {-1, 0}}},
+  }};
   // The existing neighbours whose status can change with this cell: distance 1, then distance 2.
   std::vector<CellRef> GetConnectedCells() const;
+  // The same sixteen places in the same order as plain pointers, null where no cell stands.
+  std::array<HexaScript*, 16> GetConnectedCellPointers() const;
+  // The eight directions of a line in that order; the places are 1, then 2 steps away.
+  static constexpr std::array<GridIndex, 8> LineSteps{
+      {{0, 1}, {-1, 1}, {-1, -1}, {0, -1}, {1, -1}, {1, 1}, {-1, 0}, {1, 0}}};
   // Recomputes the state from the cell's value and its pairs.
   void CheckMyStatus();
   HexaState EmptyConflictState() const;

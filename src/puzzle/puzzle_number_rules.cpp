@@ -32,7 +32,12 @@ std::optional<NumberRules::ValueRange> PuzzleNumberRules::ActiveRepresentationRa
 
 std::optional<NumberRules::NumberSetFacts> PuzzleNumberRules::AllowedNumbersSession() const {
   if (!AllowedNumbers::HasSession()) return std::nullopt;
-  return FactsOf(AllowedNumbers::ActiveSpec());
+  const NumberSetSpec& spec = AllowedNumbers::ActiveSpec();
+  if (sessionSpec_ != &spec) {
+    sessionFacts_ = FactsOf(spec);
+    sessionSpec_ = &spec;
+  }
+  return sessionFacts_;
 }
 
 bool PuzzleNumberRules::SessionAllowsMinus() const { return AllowedNumbers::ActiveSpec().AllowsMinus(); }

@@ -7,6 +7,8 @@
 
 namespace qm {
 
+class NumberSetSpec;
+
 class PuzzleNumberRules final : public NumberRules {
  public:
   std::optional<NumberSetFacts> ParseNumberSet(std::string_view code) const override;
@@ -15,6 +17,12 @@ class PuzzleNumberRules final : public NumberRules {
   std::optional<NumberSetFacts> AllowedNumbersSession() const override;
   bool SessionAllowsMinus() const override;
   bool SessionContains(int32_t value) const override;
+
+ private:
+  // The facts of the last session set, asked for on every cell check. Active specs are interned
+  // and never change, so the spec's address identifies its facts.
+  mutable const NumberSetSpec* sessionSpec_ = nullptr;
+  mutable NumberSetFacts sessionFacts_;
 };
 
 // Installs one process-wide PuzzleNumberRules; calling it again changes nothing.
