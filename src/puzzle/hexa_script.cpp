@@ -94,14 +94,22 @@ void HexaScript::Init(const GameSettings* gs) {
   RefreshPresentation();
 }
 
-void HexaScript::SetMyFieldScript(FieldScript* field) { field_ = field; }
+void HexaScript::SetMyFieldScript(FieldScript* field) {
+  if (field != field_.get()) stateIndexed_ = false;
+  field_ = field;
+}
 
 void HexaScript::SetMyState(HexaState state) {
   if (IsDestroyed() || !gameObject() || gameObject()->IsDestroyed()) return;
   const HexaState old = myState_;
   myState_ = state;
   RefreshPresentation();
-  if (FieldScript* field = field_.get()) field->MoveInStateIndex(CellRef(this), old, state);
+  // The generator sets unchanged states often; a cell already in its field's index stays there.
+  if (old == state && stateIndexed_) return;
+  if (FieldScript* field = field_.get()) {
+    field->MoveInStateIndex(CellRef(this), old, state);
+    stateIndexed_ = true;
+  }
 }
 
 void HexaScript::SetText(std::string_view text) {

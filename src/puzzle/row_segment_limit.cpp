@@ -32,11 +32,10 @@ int StepsToBorder(int v, int step, int count) {
 }
 
 // The walk of TryCanonicalAnchor and TryDistanceFromAnchor; for a cell on the field the anchor is
-// the border of the field, so it is computed instead of walked.
-bool FindLinePlace(const RowPathEntry& entry, const RowSegmentLimit::AxisStep& axis, int columns, int rows,
-                   LinePlace& place) {
+// the border of the field, so it is computed instead of walked. `back` is the axis's backward step.
+bool FindLinePlace(const RowPathEntry& entry, const RowSegmentLimit::AxisStep& axis, GridIndex back, int columns,
+                   int rows, LinePlace& place) {
   if (OnField({entry.x, entry.y}, columns, rows)) {
-    const GridIndex back = axis.backward(0, 0);
     const int steps = std::min(StepsToBorder(entry.x, back.x, columns), StepsToBorder(entry.y, back.y, rows));
     if (steps > RowSegmentLimit::MaxAnchorSteps) return false;
     place.anchor = {entry.x + steps * back.x, entry.y + steps * back.y};
@@ -46,6 +45,12 @@ bool FindLinePlace(const RowPathEntry& entry, const RowSegmentLimit::AxisStep& a
   RowSegmentLimit::TryCanonicalAnchor(entry.x, entry.y, axis.backward, columns, rows, place.anchor);
   return RowSegmentLimit::TryDistanceFromAnchor(entry.x, entry.y, place.anchor, axis.forward, columns, rows,
                                                 place.distance);
+}
+
+// Two field cells share a line along `back` exactly when their offset runs along it (the field is
+// a rectangle, so each line crosses it in one piece and has one anchor).
+bool OnFieldLineOf(const RowPathEntry& a, const RowPathEntry& b, GridIndex back) {
+  return (a.x - b.x) * back.y == (a.y - b.y) * back.x;
 }
 
 // The run rule over the places of one axis, sorted by line and distance. Entries at one place are
@@ -144,28 +149,33 @@ bool RowSegmentLimit::Satisfies(std::span<const RowPathEntry> path, const RowPat
   if (columns < 0) columns = DefaultColumns;
   if (rows < 0) rows = DefaultRows;
 
-  // Generated paths are short; the stack buffer spares the generator an allocation per candidate.
-  constexpr std::size_t StackPlaces = 128;
+  // Reused between calls: the generator asks once per candidate cell, and neither an allocation
+  // nor clearing a large buffer each time is worth it.
+  thread_local std::vector<LinePlace> buffer;
   const std::size_t count = path.size() + (extra != nullptr ? 1 : 0);
-  std::array<LinePlace, StackPlaces> stackPlaces;
-  std::vector<LinePlace> heapPlaces(count > StackPlaces ? count : 0);
-  const std::span<LinePlace> buffer = count > StackPlaces ? std::span<LinePlace>(heapPlaces)
-                                                          : std::span<LinePlace>(stackPlaces).first(count);
+  if (buffer.size() < count) buffer.resize(count);
 
   for (const AxisStep& axis : AxisSteps) {
+    // The same from every cell; read once instead of once per entry.
+    const GridIndex back = axis.backward(0, 0);
     LinePlace extraPlace;
-    if (onlyExtraLines && !FindLinePlace(*extra, axis, columns, rows, extraPlace)) continue;
+    if (onlyExtraLines && !FindLinePlace(*extra, axis, back, columns, rows, extraPlace)) continue;
+    const bool extraOnField = onlyExtraLines && OnField({extra->x, extra->y}, columns, rows);
     std::size_t found = 0;
     const auto place = [&](const RowPathEntry& entry) {
+      // Skips placing the field cells of other lines; their anchors would differ.
+      if (extraOnField && OnField({entry.x, entry.y}, columns, rows) && !OnFieldLineOf(entry, *extra, back)) return;
       LinePlace& slot = buffer[found];
-      if (!FindLinePlace(entry, axis, columns, rows, slot)) return;
+      if (!FindLinePlace(entry, axis, back, columns, rows, slot)) return;
       if (onlyExtraLines && !SameLine(slot, extraPlace)) return;
       slot.middle = entry.middle;
       ++found;
     };
     for (const RowPathEntry& entry : path) place(entry);
     if (extra != nullptr) place(*extra);
-    const std::span<LinePlace> places = buffer.first(found);
+    // Only a run longer than the limit fails, and that needs more places than the limit.
+    if (found <= static_cast<std::size_t>(MaxMovesPerRowSegment)) continue;
+    const std::span<LinePlace> places = std::span<LinePlace>(buffer).first(found);
     std::sort(places.begin(), places.end(), Before);
     if (!RunsSatisfy(places)) return false;
   }
