@@ -106,7 +106,7 @@ class Graphic : public Component, public ICloneable {
 };
 
 // A sprite, or a solid colour without one.
-class UiImage final : public Graphic, public ILayoutElement {
+class UiImage final : public Graphic, public GraphicLayoutElement {
  public:
   UiImage() = default;
   UiImage(const UiImage&) = default;
@@ -127,13 +127,8 @@ class UiImage final : public Graphic, public ILayoutElement {
 
   // Layout: preferred size is the sprite's pixel size at the canvas's 100 reference pixels per
   // unit; nothing without a sprite.
-  float minWidth() const override { return 0; }
   float preferredWidth() const override;
-  float flexibleWidth() const override { return -1; }
-  float minHeight() const override { return 0; }
   float preferredHeight() const override;
-  float flexibleHeight() const override { return -1; }
-  int layoutPriority() const override { return 0; }
 
  protected:
   void Populate(QuadSink& sink) override;

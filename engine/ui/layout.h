@@ -40,6 +40,16 @@ class ILayoutElement {
   virtual int layoutPriority() const = 0;
 };
 
+// What a graphic offers layout: a preferred size only, no minimum and no flexibility.
+class GraphicLayoutElement : public ILayoutElement {
+ public:
+  float minWidth() const override { return 0; }
+  float flexibleWidth() const override { return -1; }
+  float minHeight() const override { return 0; }
+  float flexibleHeight() const override { return -1; }
+  int layoutPriority() const override { return 0; }
+};
+
 class ILayoutController {
  public:
   virtual ~ILayoutController() = default;

@@ -19,7 +19,7 @@
 
 namespace eng {
 
-class UiText final : public Graphic, public ILayoutElement {
+class UiText final : public Graphic, public GraphicLayoutElement {
  public:
   // Overflow draws past the rectangle; Ellipsis cuts lines that do not fit and ends with "…";
   // Clip cuts the drawing at the rectangle.
@@ -83,13 +83,8 @@ class UiText final : public Graphic, public ILayoutElement {
   float horizontalScroll() const { return horizontalScroll_; }
   void SetHorizontalScroll(float offset) { SetVisual(horizontalScroll_, offset); }
 
-  float minWidth() const override { return 0; }
   float preferredWidth() const override;
-  float flexibleWidth() const override { return -1; }
-  float minHeight() const override { return 0; }
   float preferredHeight() const override;
-  float flexibleHeight() const override { return -1; }
-  int layoutPriority() const override { return 0; }
 
  protected:
   void Populate(QuadSink& sink) override;
