@@ -41,4 +41,29 @@ inline size_t Count(std::string_view text) {
   return count;
 }
 
+// UTF-16 code units, the unit text limits are counted in: a 4-byte character takes two.
+inline size_t Utf16Units(std::string_view text) {
+  size_t units = 0;
+  for (size_t offset = 0; offset < text.size();) {
+    const size_t step = StepLength(text, offset);
+    units += step == 4 ? 2 : 1;
+    offset += step;
+  }
+  return units;
+}
+
+// The longest prefix of whole characters that fits in `maxUnits` UTF-16 units.
+inline std::string_view TruncateToUtf16Units(std::string_view text, size_t maxUnits) {
+  size_t units = 0;
+  size_t offset = 0;
+  while (offset < text.size()) {
+    const size_t step = StepLength(text, offset);
+    const size_t needed = step == 4 ? 2 : 1;
+    if (units + needed > maxUnits) break;
+    units += needed;
+    offset += step;
+  }
+  return text.substr(0, offset);
+}
+
 }  // namespace eng::utf8

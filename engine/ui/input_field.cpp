@@ -15,17 +15,6 @@
 namespace eng {
 namespace {
 
-// UTF-16 units of `text`: characters beyond the basic plane (4-byte sequences) take two.
-int Utf16Units(std::string_view text) {
-  int units = 0;
-  for (size_t i = 0; i < text.size();) {
-    const size_t step = utf8::StepLength(text, i);
-    units += step == 4 ? 2 : 1;
-    i += step;
-  }
-  return units;
-}
-
 bool IsAsciiAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 constexpr std::string_view kEmailSpecials = "!#$%&'*+-/=?^_`{|}~";
@@ -130,7 +119,7 @@ bool InputField::Insert(std::string_view typed) {
         break;
       }
     }
-    if (characterLimit_ > 0 && Utf16Units(text_) + Utf16Units(ch) > characterLimit_) continue;
+    if (characterLimit_ > 0 && static_cast<int>(utf8::Utf16Units(text_) + utf8::Utf16Units(ch)) > characterLimit_) continue;
     text_.insert(at, ch);
     ++caret_;
     changed = true;

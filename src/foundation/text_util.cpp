@@ -1,5 +1,7 @@
 #include "src/foundation/text_util.h"
 
+#include "engine/text/utf8.h"
+
 namespace qm {
 namespace {
 
@@ -73,27 +75,10 @@ std::string_view TrimWhiteSpace(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::size_t Utf16Length(std::string_view text) {
-  std::size_t units = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t length = 0;
-    units += DecodeAt(text, pos, length) >= 0x10000 ? 2 : 1;
-    pos += length;
-  }
-  return units;
-}
+std::size_t Utf16Length(std::string_view text) { return eng::utf8::Utf16Units(text); }
 
 std::string_view TruncateToUtf16Units(std::string_view text, std::size_t maxUnits) {
-  std::size_t units = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t length = 0;
-    const std::size_t needed = DecodeAt(text, pos, length) >= 0x10000 ? 2 : 1;
-    if (units + needed > maxUnits) break;
-    units += needed;
-    pos += length;
-  }
-  return text.substr(0, pos);
+  return eng::utf8::TruncateToUtf16Units(text, maxUnits);
 }
 
 }  // namespace qm
