@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "engine/core/random.h"
 #include "engine/platform/scene_templates.h"
 #include "src/puzzle/allowed_numbers.h"
@@ -97,12 +98,8 @@ void RunMoves(benchmark::State& state, Move&& move) {
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     qm::test_support::UndoMove(board.host);
   }
-  std::sort(micros.begin(), micros.end());
   state.counters["filled"] = static_cast<double>(board.FilledCells().size());
-  if (!micros.empty()) {
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-  }
+  ReportPercentiles(state, std::move(micros), "us");
 }
 
 // The forced value into an open cell: the common good move.

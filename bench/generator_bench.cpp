@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "src/puzzle/game_logic_testing.h"
@@ -50,12 +51,6 @@ struct Board {
   qm::FieldScript* field = nullptr;
 };
 
-double Percentile(std::vector<double> sorted, double p) {
-  std::sort(sorted.begin(), sorted.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[index];
-}
-
 void BM_CreateGameByLevel(benchmark::State& state) {
   const auto level = static_cast<int32_t>(state.range(0));
   Board board;
@@ -69,9 +64,7 @@ void BM_CreateGameByLevel(benchmark::State& state) {
     benchmark::DoNotOptimize(source.CreateGameByLevel(level, kColumns, kRows));
     millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  state.counters["median_ms"] = Percentile(millis, 0.5);
-  state.counters["p99_ms"] = Percentile(millis, 0.99);
-  state.counters["max_ms"] = Percentile(millis, 1.0);
+  ReportPercentiles(state, std::move(millis), "ms");
 }
 BENCHMARK(BM_CreateGameByLevel)->Arg(1)->Arg(5)->Arg(10)->Iterations(kSeeds)->Unit(benchmark::kMillisecond);
 

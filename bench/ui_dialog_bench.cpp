@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/platform/screen.h"
@@ -51,14 +52,10 @@ void RunFrames(benchmark::State& state, Dialog& dialog, F&& change) {
     dialog.Frame();
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
-  std::sort(micros.begin(), micros.end());
   state.counters["rasters/frame"] =
       static_cast<double>(eng::TextStats::Get().rasterizations - rastersBefore) / static_cast<double>(std::max(n, 1));
   state.counters["quads"] = static_cast<double>(dialog.engine.drawList().Quads().size());
-  if (!micros.empty()) {
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-  }
+  ReportPercentiles(state, std::move(micros), "us");
 }
 
 void BM_DialogFrameUnchanged(benchmark::State& state) {

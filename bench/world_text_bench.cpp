@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
@@ -80,13 +81,9 @@ void RunFrames(benchmark::State& state, F&& frame) {
     frame(++n);
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
-  std::sort(micros.begin(), micros.end());
   state.counters["rasters/frame"] =
       static_cast<double>(eng::TextStats::Get().rasterizations - rastersBefore) / static_cast<double>(std::max(n, 1));
-  if (!micros.empty()) {
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-  }
+  ReportPercentiles(state, std::move(micros), "us");
 }
 
 // Every label gets new text each frame, nothing is drawn (headless play): no rasterisation.
