@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/rounding.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 
@@ -264,7 +265,7 @@ void Slider::RemapReferences(const CloneMap& map) {
 
 float Slider::Clamped(float v) const {
   v = std::clamp(v, std::min(minValue_, maxValue_), std::max(minValue_, maxValue_));
-  return wholeNumbers_ ? std::nearbyint(v) : v;
+  return wholeNumbers_ ? static_cast<float>(RoundHalfEven(v)) : v;
 }
 
 void Slider::Set(float v, bool notify) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 
+#include "engine/core/rounding.h"
 #include "src/foundation/game_settings.h"
 #include "src/puzzle/game_source.h"
 #include "src/puzzle/number_set.h"
@@ -20,7 +21,7 @@ constexpr std::array<int32_t, 5> kMidLevelComplexity{5, 6, 7, 8, 8};
 // numerator / 100, to the nearest integer with halves to the even neighbour. The quotient of two
 // exact integers is the nearest double, so an exact half stays exact.
 int64_t RoundHundredths(int64_t numerator) {
-  return static_cast<int64_t>(std::nearbyint(static_cast<double>(numerator) / 100.0));
+  return static_cast<int64_t>(eng::RoundHalfEven(static_cast<double>(numerator) / 100.0));
 }
 
 int32_t ClampToInt32(int64_t v) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/rounding.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/ui/mobile_ui_font_scale.h"
 
@@ -24,7 +25,7 @@ ProviderState& State() {
 
 }  // namespace
 
-int KolvuUiTheme::RoundHalfEven(float value) { return static_cast<int>(std::nearbyint(value)); }
+int KolvuUiTheme::RoundHalfEven(float value) { return static_cast<int>(eng::RoundHalfEven(value)); }
 
 KolvuUiPalette KolvuUiPalette::Classic() {
   using T = KolvuUiTheme;

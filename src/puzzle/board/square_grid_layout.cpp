@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/rounding.h"
+
 namespace qm {
 
 void SquareGridLayout::Clear() {
@@ -59,9 +61,8 @@ bool SquareGridLayout::IndexExists(int x, int y) const {
 const HexaPoint* SquareGridLayout::Point(int x, int y) const { return IndexExists(x, y) ? &pos_[x][y] : nullptr; }
 
 GridIndex SquareGridLayout::FindClickedIndex(double worldX, double worldY) const {
-  // nearbyint rounds halves to the even neighbour in the default rounding mode.
-  const double ix = std::nearbyint((worldX - firstColWorldX_) / worldStepWidth_);
-  const double iy = std::nearbyint((worldY - firstRowWorldY_) / worldStepHeight_);
+  const double ix = eng::RoundHalfEven((worldX - firstColWorldX_) / worldStepWidth_);
+  const double iy = eng::RoundHalfEven((worldY - firstRowWorldY_) / worldStepHeight_);
   // Compared as doubles first: a position far outside (or not a number) never reaches an int cast.
   if (ix >= 0 && ix < ColumnCount()) {
     const int x = static_cast<int>(ix);
