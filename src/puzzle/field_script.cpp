@@ -94,19 +94,16 @@ GameModeType FieldScript::ResolveGameMode() const {
 const GameSettings* FieldScript::Settings() const { return ctrScript_ ? ctrScript_->DispatcherSettings() : nullptr; }
 
 const HexaCellSet& FieldScript::HexasByState(HexaState state) const {
-  static const HexaCellSet empty;
-  const auto found = hexasByState_.find(state);
-  return found != hexasByState_.end() ? found->second : empty;
-}
-
-void FieldScript::MoveInStateIndex(const CellRef& cell, HexaState oldState, HexaState newState) {
-  if (oldState != newState) RemoveFromStateIndex(cell, oldState);
-  hexasByState_[newState].insert(cell);
-}
-
-void FieldScript::RemoveFromStateIndex(const CellRef& cell, HexaState state) {
-  const auto found = hexasByState_.find(state);
-  if (found != hexasByState_.end()) found->second.erase(cell);
+  // Gathered when asked: a move changes many states, which an index kept at every change paid for.
+  HexaCellSet& cells = hexasByState_[state];
+  cells.clear();
+  if (!hpArr_) return cells;
+  for (const auto& column : hpArr_->data()) {
+    for (const CellRef& cell : column) {
+      if (cell && cell->MyState() == state) cells.insert(cell);
+    }
+  }
+  return cells;
 }
 
 }  // namespace qm

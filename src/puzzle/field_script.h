@@ -68,12 +68,9 @@ class FieldScript final : public eng::Component {
   const Rectangle& RectOuter() const { return rectOuter_; }
   const Rectangle& RectInner() const { return rectInner_; }
 
-  // The live cells of this field in `state` (an empty set when there are none).
+  // The live cells of this field in `state` (an empty set when there are none), in position
+  // order. The set stays valid until the next call for the same state.
   const HexaCellSet& HexasByState(HexaState state) const;
-
-  // Kept current by the cells' state setter and their destruction.
-  void MoveInStateIndex(const CellRef& cell, HexaState oldState, HexaState newState);
-  void RemoveFromStateIndex(const CellRef& cell, HexaState state);
 
  private:
   const GameSettings* Settings() const;
@@ -88,7 +85,7 @@ class FieldScript final : public eng::Component {
   float topBorderY_ = 0;
   bool initializeComplete_ = false;
   std::unique_ptr<SquarePointArr<CellRef>> hpArr_;
-  std::map<HexaState, HexaCellSet> hexasByState_;
+  mutable std::map<HexaState, HexaCellSet> hexasByState_;
 };
 
 }  // namespace qm

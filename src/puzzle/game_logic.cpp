@@ -415,9 +415,10 @@ void GameLogic::ApplyPlayFieldTreatments(bool skipCascade) {
   const GameSettings* settings = TryGameSettings();
   if (IsPlayLikeMode() && (!settings || settings->BaselessCellTreatment == BaselessCellTreatment::Disable)) {
     if (!skipCascade) CascadeClearUngroundedFilled();
-    ApplyStrictConstructionLocks();
+    if (!generating) ApplyStrictConstructionLocks();
     return;
   }
+  if (generating) return;
   for (HexaScript* cell : Cells().cells) {
     if (cell) cell->SetIsStrictConstructionLocked(false);
   }

@@ -63,6 +63,22 @@ class GameLogic final : public IGameLogicState {
   GameLogic(const GameLogic&) = delete;
   GameLogic& operator=(const GameLogic&) = delete;
 
+  // While one lives, the field is the generator's scratch board: nothing is shown or edited, so
+  // the strict-construction locks are left as they are and a path search keeps only the target's
+  // path. Everything the generator reads (states, values, grounding, levels) is kept as in play.
+  class GeneratingScope {
+   public:
+    explicit GeneratingScope(GameLogic& gl) : gl(gl), was(std::exchange(gl.generating, true)) {}
+    ~GeneratingScope() { gl.generating = was; }
+    GeneratingScope(const GeneratingScope&) = delete;
+    GeneratingScope& operator=(const GeneratingScope&) = delete;
+
+   private:
+    GameLogic& gl;
+    bool was;
+  };
+  bool IsGenerating() const { return generating; }
+
   // ---- set-up and moves ----
   // Puts the game on the field: targets, sources, the checks the sources imply. The record is
   // shared with the play screen; the engine writes tm, t, s, sol, st and gv into it.
@@ -234,6 +250,7 @@ class GameLogic final : public IGameLogicState {
   std::vector<CellSnapshot> playFieldSnapshot;
   bool recordingOpen = false;
   bool deferRecording = false;
+  bool generating = false;
   // Closing actions of blinks outlive the engine; they check this first.
   std::shared_ptr<int> alive = std::make_shared<int>(0);
 
@@ -246,6 +263,17 @@ class GameLogic final : public IGameLogicState {
   std::vector<int> newly;
   std::vector<int> level;
   std::vector<uint64_t> pathBits;
+  struct PathSearchScratch {
+    std::vector<int> candidates;
+    std::vector<int> countingIndex;
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<size_t> pairStart;
+    std::vector<int> reached;
+    std::vector<uint64_t> reachedBits;
+    std::vector<uint64_t> offered;
+    std::vector<uint64_t> shortest;
+  };
+  PathSearchScratch pathScratch;
 };
 
 }  // namespace qm

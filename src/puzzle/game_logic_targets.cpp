@@ -242,8 +242,10 @@ void GameLogic::CalculatePathOfTargetCell(HexaScript* target) {
   pathBits.assign(count * words, 0);
   // The old paths' nodes hold the new paths: each move recomputes every path, and allocating their
   // nodes anew was a good part of the search.
+  PathSearchScratch& scratch = pathScratch;
   std::vector<HexaCellSet::node_type> spareNodes;
-  std::vector<int> candidates;
+  std::vector<int>& candidates = scratch.candidates;
+  candidates.clear();
   for (size_t i = 0; i < count; ++i) {
     HexaScript* cell = cells[i];
     if (!cell) continue;
@@ -265,22 +267,51 @@ void GameLogic::CalculatePathOfTargetCell(HexaScript* target) {
   }
 
   // The pairs of each candidate as cell indices; they do not change during the search.
-  std::vector<std::pair<int, int>> pairs;
-  std::vector<size_t> pairStart;
+  std::vector<std::pair<int, int>>& pairs = scratch.pairs;
+  std::vector<size_t>& pairStart = scratch.pairStart;
+  pairs.clear();
+  pairStart.clear();
+  // The pairs as HexaScript::GetAssociatedPairs finds them, read from the counting cells' indices
+  // on a grid with a border of two free places: each move searches again, over every filled cell.
+  const int columns = static_cast<int>(field.columnStart.size()) - 1;
+  int rows = 0;
+  for (int x = 0; x < columns; ++x) rows = std::max(rows, field.columnStart[x + 1] - field.columnStart[x]);
+  const int stride = rows + 4;
+  const auto place = [stride](int x, int y) { return (x + 2) * stride + y + 2; };
+  std::vector<int>& counting = scratch.countingIndex;
+  counting.assign(static_cast<size_t>((columns + 4) * stride), -1);
+  for (int x = 0; x < columns; ++x) {
+    for (int i = field.columnStart[x]; i < field.columnStart[x + 1]; ++i) {
+      const HexaScript* cell = cells[static_cast<size_t>(i)];
+      if (cell && cell->CountsAsTripleBase()) counting[static_cast<size_t>(place(x, i - field.columnStart[x]))] = i;
+    }
+  }
   for (const int x : candidates) {
     pairStart.push_back(pairs.size());
-    for (const AssociatedPairs::Pair& pair : cells[static_cast<size_t>(x)]->GetAssociatedPairs()) {
-      pairs.emplace_back(field.IndexOf(*pair.as1), field.IndexOf(*pair.as2));
+    const HexaScript& cell = *cells[static_cast<size_t>(x)];
+    if (field.IndexOf(cell.X(), cell.Y()) != x) {
+      for (const AssociatedPairs::Pair& pair : cell.GetAssociatedPairs()) {
+        pairs.emplace_back(field.IndexOf(*pair.as1), field.IndexOf(*pair.as2));
+      }
+      continue;
+    }
+    const int at = place(cell.X(), cell.Y());
+    for (const auto& [first, second] : HexaScript::AssociatedPairOffsets) {
+      const int a = counting[static_cast<size_t>(at + first.x * stride + first.y)];
+      const int b = a >= 0 ? counting[static_cast<size_t>(at + second.x * stride + second.y)] : -1;
+      if (b >= 0) pairs.emplace_back(a, b);
     }
   }
   pairStart.push_back(pairs.size());
 
   const int targetIndex = target ? field.IndexOf(*target) : -1;
   const auto levelOf = [&](int i) { return i >= 0 ? level[static_cast<size_t>(i)] : kLeftOut; };
-  std::vector<int> reached;
-  std::vector<uint64_t> reachedBits;
-  std::vector<uint64_t> offered(words);
-  std::vector<uint64_t> shortest(words);
+  std::vector<int>& reached = scratch.reached;
+  std::vector<uint64_t>& reachedBits = scratch.reachedBits;
+  std::vector<uint64_t>& offered = scratch.offered;
+  std::vector<uint64_t>& shortest = scratch.shortest;
+  offered.assign(words, 0);
+  shortest.assign(words, 0);
   for (int n = 1;; ++n) {
     reached.clear();
     reachedBits.clear();
@@ -322,6 +353,8 @@ void GameLogic::CalculatePathOfTargetCell(HexaScript* target) {
 
   for (size_t i = 0; i < count; ++i) {
     if (level[i] < 1) continue;
+    // The generator reads the target's path only.
+    if (generating && static_cast<int>(i) != targetIndex) continue;
     HexaCellSet& path = cells[i]->Path;
     // Set bits only, in ascending order (grid order): a path holds few of the field's cells.
     for (size_t w = 0; w < words; ++w) {

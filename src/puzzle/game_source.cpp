@@ -40,6 +40,7 @@ std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t colu
   const std::optional<std::vector<PrimitiveCell>> sources = generateRandomSourceInCenter(level, columns, rows);
   if (!sources || pf == nullptr || pf->HpArr() == nullptr) return std::nullopt;
   allowedCache_.fill(0);
+  const GameLogic::GeneratingScope generating(gl);
   pf->ResetHexas();
   if (!AllSourceCellsOnField(*sources)) return std::nullopt;
   CellGrid& grid = *pf->HpArr();
@@ -49,16 +50,20 @@ std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t colu
 
   const int32_t minComplexity = std::max(MinTargetComplexity, MinComplexityByLevel(level));
   std::vector<RowPathEntry> moves;
+  movesGrid_.Reset(columns, rows);
+  movesGridHoldsMoves_ = true;
   HexaScript* target = nullptr;
   int32_t complexity = 0;
   const int64_t maxMoves = int64_t{columns} * rows;
   for (int64_t n = 0; n < maxMoves; ++n) {
     HexaScript* placed = generateNewMove(moves, columns, rows);
     if (placed == nullptr) return std::nullopt;
+    // Most tries end on a placed value that breaks a triple; the path search cannot change that.
+    if (placed->MyState() == HexaState::Error || !placed->GetValue()) return std::nullopt;
     moves.push_back({placed->X(), placed->Y(), placed->LastPlacedViaSkip2});
+    movesGridHoldsMoves_ = movesGridHoldsMoves_ && movesGrid_.Add(moves.back());
     gl.CalculatePathOfTargetCell(placed);
     complexity = GameLogic::SortPathCalculateComplexity(placed);
-    if (placed->MyState() == HexaState::Error || !placed->GetValue()) return std::nullopt;
     if (complexity >= minComplexity) {
       target = placed;
       break;
@@ -129,7 +134,7 @@ bool GameSource::AllSourceCellsOnField(std::span<const PrimitiveCell> sources) c
 HexaScript* GameSource::generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows) {
   candidates_.clear();
   ReadNeighbourhood(*pf->HpArr());
-  for (const CellRef& ref : pf->HexasByState(HexaState::None)) {
+  for (HexaScript* ref : emptyCells_) {
     // Every triple through a cell holds one of its direct neighbours; most empty cells have no
     // filled one and so no pair, which this finds without looking at their pairs.
     if (!HasFilledDirectNeighbour(ref->X(), ref->Y())) continue;
@@ -145,14 +150,26 @@ HexaScript* GameSource::generateNewMove(std::span<const RowPathEntry> moves, int
 
 bool GameSource::TryPickGeneratedMove(HexaScript& cell, std::span<const RowPathEntry> moves, int32_t columns,
                                       int32_t rows, Candidate& candidate) {
+  // The link of each pair offset, the same for every cell.
+  static const std::array<LinkValueType, HexaScript::AssociatedPairOffsets.size()> links = [] {
+    std::array<LinkValueType, HexaScript::AssociatedPairOffsets.size()> all{};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const auto& [first, second] = HexaScript::AssociatedPairOffsets[i];
+      all[i] = GridLinks::GetLinkValueType(first.x, first.y, second.x, second.y);
+    }
+    return all;
+  }();
   usablePairs_.clear();
   std::optional<int32_t> fixed;
   // The pairs of HexaScript::GetAssociatedPairs that imply a value.
-  for (const auto& [first, second] : HexaScript::AssociatedPairOffsets) {
-    const LinkValueType link = GridLinks::GetLinkValueType(first.x, first.y, second.x, second.y);
-    const std::optional<int32_t> value =
-        HexaPair::GetAssociatedValue(CountingValueAt(cell.X() + first.x, cell.Y() + first.y),
-                                     CountingValueAt(cell.X() + second.x, cell.Y() + second.y), link);
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const auto& [first, second] = HexaScript::AssociatedPairOffsets[i];
+    const std::optional<int32_t>& p = CountingValueAt(cell.X() + first.x, cell.Y() + first.y);
+    if (!p) continue;  // most places around a candidate are empty
+    const std::optional<int32_t>& q = CountingValueAt(cell.X() + second.x, cell.Y() + second.y);
+    if (!q) continue;
+    const LinkValueType link = links[i];
+    const std::optional<int32_t> value = HexaPair::GetAssociatedValue(p, q, link);
     if (!value || !IsAllowedGeneratedValue(*value)) continue;
     if (fixed && *fixed != *value) return false;
     fixed = value;
@@ -163,6 +180,9 @@ bool GameSource::TryPickGeneratedMove(HexaScript& cell, std::span<const RowPathE
   candidate = {&cell, *fixed, RowSegmentLimit::IsSkip2Link(chosen)};
   // The generated moves pass the rule on their own, since each was allowed when it was added, so
   // only the candidate's own lines can fail.
+  if (movesGridHoldsMoves_ && movesGrid_.Contains(cell.X(), cell.Y())) {
+    return movesGrid_.CandidateLinesSatisfy(cell.X(), cell.Y(), candidate.middle);
+  }
   return RowSegmentLimit::CandidateLinesSatisfy(moves, cell.X(), cell.Y(), candidate.middle, columns, rows);
 }
 
@@ -174,10 +194,13 @@ void GameSource::ReadNeighbourhood(const CellGrid& grid) {
   const std::size_t places = (columns.size() + 2 * Border) * static_cast<std::size_t>(stride_);
   countingValues_.assign(places, std::nullopt);
   filled_.assign(places, 0);
+  emptyCells_.clear();
   for (std::size_t x = 0; x < columns.size(); ++x) {
     for (std::size_t y = 0; y < columns[x].size(); ++y) {
-      const HexaScript* cell = columns[x][y].get();
+      HexaScript* cell = columns[x][y].get();
       if (cell == nullptr) continue;
+      // In position order, as FieldScript::HexasByState gives them.
+      if (cell->MyState() == HexaState::None) emptyCells_.push_back(cell);
       const auto place = static_cast<std::size_t>(Place(static_cast<int>(x), static_cast<int>(y)));
       filled_[place] = !cell->Text().empty();
       if (cell->CountsAsTripleBase()) countingValues_[place] = cell->GetValue();
@@ -187,7 +210,7 @@ void GameSource::ReadNeighbourhood(const CellGrid& grid) {
 
 int GameSource::Place(int x, int y) const { return (x + Border) * stride_ + y + Border; }
 
-std::optional<int32_t> GameSource::CountingValueAt(int x, int y) const {
+const std::optional<int32_t>& GameSource::CountingValueAt(int x, int y) const {
   return countingValues_[static_cast<std::size_t>(Place(x, y))];
 }
 

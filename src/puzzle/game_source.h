@@ -117,13 +117,13 @@ class GameSource {
   HexaScript* generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows);
   bool TryPickGeneratedMove(HexaScript& cell, std::span<const RowPathEntry> moves, int32_t columns, int32_t rows,
                             Candidate& candidate);
-  // Which cells hold text and the values of those that count as triple bases, by place on a copy
-  // of the grid with a border of Border free places; read once per move, since every candidate
-  // looks at up to sixteen cells around it.
+  // The empty (None) cells, and which cells hold text and the values of those that count as
+  // triple bases by place on a copy of the grid with a border of Border free places; read once
+  // per move, since every candidate looks at up to sixteen cells around it.
   void ReadNeighbourhood(const CellGrid& grid);
   int Place(int x, int y) const;
   // None off the field, for a cell that does not count, or one without a value.
-  std::optional<int32_t> CountingValueAt(int x, int y) const;
+  const std::optional<int32_t>& CountingValueAt(int x, int y) const;
   bool HasFilledDirectNeighbour(int x, int y) const;
   // The value as text, then the state when given, then the rules engine's re-check.
   void PlaceCell(HexaScript& cell, int32_t value, std::optional<HexaState> state);
@@ -141,10 +141,15 @@ class GameSource {
   std::vector<Candidate> candidates_;
   // The links of the pairs a candidate may be derived from.
   std::vector<LinkValueType> usablePairs_;
+  // The moves of the current try, while all stand on the columns x rows field.
+  RowSegmentLimit::PathGrid movesGrid_;
+  bool movesGridHoldsMoves_ = false;
   static constexpr int Border = 2;
   int stride_ = 0;
   std::vector<std::optional<int32_t>> countingValues_;
   std::vector<char> filled_;
+  // The cells in state None.
+  std::vector<HexaScript*> emptyCells_;
   static constexpr int32_t AllowedCacheMin = -512;
   // 0 unknown, 1 allowed, 2 not allowed; for values from AllowedCacheMin on.
   std::array<uint8_t, 1024> allowedCache_{};

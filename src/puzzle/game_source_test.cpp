@@ -208,6 +208,30 @@ TEST_F(GameSourceTest, KnownSeedsGiveKnownGames) {
   }
 }
 
+// The same over many seeds, number sets and cell treatments (which the generator's re-checks go
+// through), as one digest of every game: a generation that takes a short cut anywhere shows here.
+TEST_F(GameSourceTest, ManySeedsGiveTheSameGamesUnderEveryTreatment) {
+  uint64_t digest = 14695981039346656037ull;  // FNV-1a
+  const auto add = [&](std::string_view text) {
+    for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  };
+  for (const std::string set : {"Z", "N", "Z7", "Z2+Z4"}) {
+    UseNumberSet(set);
+    for (const BaselessCellTreatment baseless :
+         {BaselessCellTreatment::Allow, BaselessCellTreatment::Disable, BaselessCellTreatment::Error}) {
+      for (const ContradictingCellTreatment contradicting :
+           {ContradictingCellTreatment::Disable, ContradictingCellTreatment::Error}) {
+        host.settings.BaselessCellTreatment = baseless;
+        host.settings.ContradictingCellTreatment = contradicting;
+        for (const int32_t level : {2, 6, 10}) {
+          for (uint64_t seed = 1; seed <= 3; ++seed) add(Generate(level, seed).game.ToJson());
+        }
+      }
+    }
+  }
+  EXPECT_EQ(digest, 13856472604597666131ull);
+}
+
 TEST_F(GameSourceTest, LevelsOfZeroAndBelowRaiseAtOnce) {
   host.logic = std::make_unique<GameLogic>(host);
   eng::Random random(1);

@@ -60,12 +60,18 @@ bool IsKeypadCell(const HexaScript& cell) {
 }  // namespace
 
 void HexaPresentation::Bind(eng::GameObject& cellObject) {
+  // Every reset of the field binds again; the layers found before are still the cell's own unless
+  // they were destroyed, so only missing ones are looked up.
+  const bool rebind = cellObject_ != &cellObject;
   cellObject_ = &cellObject;
-  bg1_ = FindLayer<eng::SpriteRenderer>(cellObject, Background1ChildName);
-  bg2_ = FindLayer<eng::SpriteRenderer>(cellObject, Background2ChildName);
-  label_ = FindLayer<eng::WorldText>(cellObject, TextChildName);
-  bullseye_ = FindLayer<eng::SpriteRenderer>(cellObject, TargetBullseyeChildName);
-  icon_ = FindLayer<eng::SpriteRenderer>(cellObject, ChoiceIconChildName);
+  const auto find = [&]<class T>(eng::Handle<T>& layer, std::string_view name) {
+    if (rebind || !layer) layer = FindLayer<T>(cellObject, name);
+  };
+  find(bg1_, Background1ChildName);
+  find(bg2_, Background2ChildName);
+  find(label_, TextChildName);
+  find(bullseye_, TargetBullseyeChildName);
+  find(icon_, ChoiceIconChildName);
   if (label_ && labelMaxFontSize_ <= 0) labelMaxFontSize_ = label_->fontSize();
 }
 

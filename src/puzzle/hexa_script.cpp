@@ -94,22 +94,12 @@ void HexaScript::Init(const GameSettings* gs) {
   RefreshPresentation();
 }
 
-void HexaScript::SetMyFieldScript(FieldScript* field) {
-  if (field != field_.get()) stateIndexed_ = false;
-  field_ = field;
-}
+void HexaScript::SetMyFieldScript(FieldScript* field) { field_ = field; }
 
 void HexaScript::SetMyState(HexaState state) {
   if (IsDestroyed() || !gameObject() || gameObject()->IsDestroyed()) return;
-  const HexaState old = myState_;
   myState_ = state;
   RefreshPresentation();
-  // The generator sets unchanged states often; a cell already in its field's index stays there.
-  if (old == state && stateIndexed_) return;
-  if (FieldScript* field = field_.get()) {
-    field->MoveInStateIndex(CellRef(this), old, state);
-    stateIndexed_ = true;
-  }
 }
 
 void HexaScript::SetText(std::string_view text) {
@@ -126,10 +116,6 @@ void HexaScript::SetIsStrictConstructionLocked(bool locked) {
 }
 
 void HexaScript::Destroy() { eng::Destroy(gameObject()); }
-
-void HexaScript::OnDestroy() {
-  if (FieldScript* field = field_.get()) field->RemoveFromStateIndex(CellRef(this), myState_);
-}
 
 std::string HexaScript::ToString() const {
   return "HexaScript(" + std::to_string(X()) + "," + std::to_string(Y()) + ", " + text_ + ")";

@@ -219,7 +219,6 @@ class HexaScript final : public eng::Component, public Destroyable {
   // "HexaScript(x,y, text)".
   std::string ToString() const;
 
-  void OnDestroy() override;
 
  private:
   template <class Getter>
@@ -227,8 +226,6 @@ class HexaScript final : public eng::Component, public Destroyable {
 
   eng::Handle<FieldScript> field_;
   HexaState myState_ = HexaState::None;
-  // Whether field_'s index by state holds this cell; the first SetMyState puts it there.
-  bool stateIndexed_ = false;
   bool isStrictConstructionLocked_ = false;
   std::string text_;
   const GameSettings* gameSettings_ = nullptr;

@@ -143,6 +143,48 @@ bool RowSegmentLimit::CandidateLinesSatisfy(std::span<const RowPathEntry> path, 
   return Satisfies(path, &candidate, true, columns, rows);
 }
 
+void RowSegmentLimit::PathGrid::Reset(int columns, int rows) {
+  columns_ = columns < 0 ? DefaultColumns : columns;
+  rows_ = rows < 0 ? DefaultRows : rows;
+  marks_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Free);
+}
+
+bool RowSegmentLimit::PathGrid::Contains(int32_t x, int32_t y) const { return OnField({x, y}, columns_, rows_); }
+
+bool RowSegmentLimit::PathGrid::Add(const RowPathEntry& entry) {
+  if (!Contains(entry.x, entry.y)) return false;
+  Mark& mark = marks_[static_cast<std::size_t>(entry.x) * static_cast<std::size_t>(rows_) + entry.y];
+  // A second entry at one place ends the run there and starts the next, which marks cannot show.
+  if (mark != Free) return false;
+  mark = entry.middle ? Middle : Plain;
+  return true;
+}
+
+RowSegmentLimit::PathGrid::Mark RowSegmentLimit::PathGrid::At(int x, int y) const {
+  if (!Contains(x, y)) return Free;
+  return marks_[static_cast<std::size_t>(x) * static_cast<std::size_t>(rows_) + y];
+}
+
+bool RowSegmentLimit::PathGrid::CandidateLinesSatisfy(int32_t x, int32_t y, bool middle) const {
+  // A skip cell stands in a run of its own, and a second entry at a place of the path only splits
+  // runs: the path passed before, so it passes now.
+  if (middle || At(x, y) != Free) return true;
+  for (const AxisStep& axis : AxisSteps) {
+    const GridIndex step = axis.forward(0, 0);
+    // The run through the new cell: the plain path cells next to it both ways, up to a skip cell
+    // (which closes a run) or a gap.
+    int run = 1;
+    for (const int direction : {1, -1}) {
+      for (int k = 1; run <= MaxMovesPerRowSegment; ++k) {
+        if (At(x + direction * k * step.x, y + direction * k * step.y) != Plain) break;
+        ++run;
+      }
+    }
+    if (run > MaxMovesPerRowSegment) return false;
+  }
+  return true;
+}
+
 bool RowSegmentLimit::Satisfies(std::span<const RowPathEntry> path, const RowPathEntry* extra, bool onlyExtraLines,
                                 int columns, int rows) {
   if (path.empty() && extra == nullptr) return true;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "src/puzzle/board/link_value_type.h"
 #include "src/puzzle/board/square_util.h"
@@ -24,6 +25,28 @@ struct RowPathEntry {
 
 class RowSegmentLimit {
  public:
+  // The cells of a path that passes the rule and stands on the field, marked by place: the answer
+  // of CandidateLinesSatisfy for a cell on the field in a few steps along its four lines, instead
+  // of a walk over the whole path. The generator asks it once per candidate cell and move.
+  class PathGrid {
+   public:
+    // Negative counts as CandidateLinesSatisfy takes them.
+    void Reset(int columns, int rows);
+    bool Contains(int32_t x, int32_t y) const;
+    // False (and nothing marked) for a cell off the field or one already on the path; the grid
+    // then no longer holds the path.
+    bool Add(const RowPathEntry& entry);
+    // CandidateLinesSatisfy(path, x, y, middle) of the path added so far; (x, y) on the field.
+    bool CandidateLinesSatisfy(int32_t x, int32_t y, bool middle) const;
+
+   private:
+    enum Mark : uint8_t { Free, Plain, Middle };
+    Mark At(int x, int y) const;
+    int columns_ = 0;
+    int rows_ = 0;
+    std::vector<Mark> marks_;
+  };
+
   // A run of more than this many path cells on one line fails.
   static constexpr int MaxMovesPerRowSegment = 3;
   // Counts used in place of negative ones.

@@ -207,6 +207,50 @@ TEST(RowSegmentLimitTest, AgreesWithTheStepByStepRuleOnRandomPaths) {
   EXPECT_LT(failures, 2900);
 }
 
+TEST(RowSegmentLimitTest, MarkedGridJudgesCandidatesAsThePathDoes) {
+  eng::Random random(11);
+  int checks = 0;
+  int failures = 0;
+  for (int round = 0; round < 300; ++round) {
+    // Grown as the generator grows its moves: distinct field cells, each allowed when added.
+    const int columns = random.Range(3, 9);
+    const int rows = random.Range(3, 9);
+    Path path;
+    RowSegmentLimit::PathGrid grid;
+    grid.Reset(columns, rows);
+    for (int tries = random.Range(0, 40); tries > 0; --tries) {
+      const RowPathEntry entry{random.Range(0, columns), random.Range(0, rows), random.Range(0, 5) == 0};
+      const bool taken = std::any_of(path.begin(), path.end(), [&](const RowPathEntry& e) {
+        return e.x == entry.x && e.y == entry.y;
+      });
+      if (taken || !RowSegmentLimit::CandidateAllowed(path, entry.x, entry.y, entry.middle, columns, rows)) continue;
+      path.push_back(entry);
+      ASSERT_TRUE(grid.Add(entry));
+    }
+    for (int x = 0; x < columns; ++x) {
+      for (int y = 0; y < rows; ++y) {
+        for (const bool middle : {false, true}) {
+          const bool expected = RowSegmentLimit::CandidateLinesSatisfy(path, x, y, middle, columns, rows);
+          ASSERT_EQ(grid.CandidateLinesSatisfy(x, y, middle), expected)
+              << Describe(path) << " + (" << x << "," << y << (middle ? ",m" : "") << ")";
+          ++checks;
+          failures += expected ? 0 : 1;
+        }
+      }
+    }
+  }
+  EXPECT_GT(failures, 200);  // both outcomes were exercised
+  EXPECT_LT(failures, checks / 2);
+
+  // A second entry at a place, or one off the field, is refused.
+  RowSegmentLimit::PathGrid grid;
+  grid.Reset(4, 4);
+  EXPECT_TRUE(grid.Add({1, 1, false}));
+  EXPECT_FALSE(grid.Add({1, 1, true}));
+  EXPECT_FALSE(grid.Add({4, 0, false}));
+  EXPECT_FALSE(grid.Contains(-1, 2));
+}
+
 TEST(RowSegmentLimitTest, LongPathsBeyondTheStackBufferAreJudgedToo) {
   Path path;
   for (int x = 0; x < 20; ++x) {
