@@ -232,6 +232,20 @@ TEST_F(GameSourceTest, ManySeedsGiveTheSameGamesUnderEveryTreatment) {
   EXPECT_EQ(digest, 13856472604597666131ull);
 }
 
+// The play screen generates with the engine it then plays on; generation's scratch-board mode must
+// not outlive it.
+TEST_F(GameSourceTest, TheEngineThatGeneratedPlaysWithItsLocks) {
+  host.settings.BaselessCellTreatment = BaselessCellTreatment::Disable;
+  Game game = Generate(5, 3).game;
+  EXPECT_FALSE(host.logic->IsGenerating());
+  game.r = NumberRepresentation::Active().Code();
+  game.n = AllowedNumbers::ActiveCode();
+  field->ResetHexas();
+  host.logic->SetGame(std::make_shared<Game>(std::move(game)));
+  // Nothing can be built in a corner far from the centred game.
+  EXPECT_TRUE(Cell(0, 0).IsStrictConstructionLocked());
+}
+
 TEST_F(GameSourceTest, LevelsOfZeroAndBelowRaiseAtOnce) {
   host.logic = std::make_unique<GameLogic>(host);
   eng::Random random(1);
