@@ -38,6 +38,12 @@ int GameLogic::FieldCells::IndexOf(const HexaScript& cell) const {
   return index >= 0 && cells[static_cast<size_t>(index)] == &cell ? index : -1;
 }
 
+int GameLogic::FieldCells::RowCount() const {
+  int rows = 0;
+  for (int x = 0; x < ColumnCount(); ++x) rows = std::max(rows, columnStart[x + 1] - columnStart[x]);
+  return rows;
+}
+
 HexaScript* GameLogic::FieldCells::At(int x, int y) const {
   const int index = IndexOf(x, y);
   return index >= 0 ? cells[static_cast<size_t>(index)] : nullptr;
@@ -452,21 +458,18 @@ void GameLogic::CascadeClearUngroundedFilled() {
 void GameLogic::ApplyStrictConstructionLocks() {
   const FieldCells& field = Cells();
   const std::vector<HexaScript*>& cells = field.cells;
-  const int columns = static_cast<int>(field.columnStart.size()) - 1;
-  int rows = 0;
-  for (int x = 0; x < columns; ++x) rows = std::max(rows, field.columnStart[x + 1] - field.columnStart[x]);
+  const int columns = field.ColumnCount();
   // An empty cell is implied when two base cells (sources and grounded cells) complete a triple
   // with it. Asked per empty cell over its twelve triples, on the base cells' values copied to a
   // grid with a border of two free places: no bounds checks, and no cell object read twice. Runs
   // after every move, so this is the rules engine's hottest loop.
-  const int stride = rows + 4;
-  const auto place = [stride](int x, int y) { return (x + 2) * stride + y + 2; };
-  baseValues.assign(static_cast<size_t>((columns + 4) * stride), std::nullopt);
+  const PaddedGrid grid = field.Padded(2);
+  baseValues.assign(grid.size, std::nullopt);
   for (int x = 0; x < columns; ++x) {
     for (int i = field.columnStart[x]; i < field.columnStart[x + 1]; ++i) {
       const HexaScript* cell = cells[static_cast<size_t>(i)];
       if (cell && (cell->MyState() == S::Source || cell->IsGrounded)) {
-        baseValues[static_cast<size_t>(place(x, i - field.columnStart[x]))] = cell->GetValue();
+        baseValues[static_cast<size_t>(grid.Place(x, i - field.columnStart[x]))] = cell->GetValue();
       }
     }
   }
@@ -477,13 +480,14 @@ void GameLogic::ApplyStrictConstructionLocks() {
     const std::optional<int32_t>& p = baseValues[static_cast<size_t>(first)];
     const std::optional<int32_t>& q = baseValues[static_cast<size_t>(second)];
     return p && q &&
-           HexaPair::HasConnectedCells(
-               p, q, GridLinks::GetLinkValueType(first / stride, first % stride, second / stride, second % stride));
+           HexaPair::HasConnectedCells(p, q,
+                                       GridLinks::GetLinkValueType(grid.ShiftedX(first), grid.ShiftedY(first),
+                                                                   grid.ShiftedX(second), grid.ShiftedY(second)));
   };
   const auto implied = [&](int x, int y) {
-    const int p = place(x, y);
+    const int p = grid.Place(x, y);
     for (const auto& [dx, dy] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{-1, 1}, std::pair{1, 0}}) {
-      const int step = dx * stride + dy;
+      const int step = grid.Offset(dx, dy);
       if (!baseValues[static_cast<size_t>(p + step)] && !baseValues[static_cast<size_t>(p - step)]) continue;
       if (connected(p + step, p + 2 * step) || connected(p - step, p + step) || connected(p - step, p - 2 * step)) {
         return true;

@@ -26,6 +26,7 @@
 #include "src/foundation/hexa_state.h"
 #include "src/foundation/settings_enums.h"
 #include "src/puzzle/board/cell_ref.h"
+#include "src/puzzle/board/padded_grid.h"
 #include "src/puzzle/field_controller.h"
 #include "src/puzzle/game.h"
 #include "src/puzzle/game_logic_host.h"
@@ -195,6 +196,10 @@ class GameLogic final : public IGameLogicState {
     int IndexOf(int x, int y) const;
     int IndexOf(const HexaScript& cell) const;
     HexaScript* At(int x, int y) const;
+    int ColumnCount() const { return static_cast<int>(columnStart.size()) - 1; }
+    // The longest column.
+    int RowCount() const;
+    PaddedGrid Padded(int border) const { return PaddedGrid(ColumnCount(), RowCount(), border); }
   };
   // Rebuilt on every call: cheap, and safe against a field that was laid out again.
   const FieldCells& Cells() const;

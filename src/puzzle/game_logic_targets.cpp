@@ -273,17 +273,15 @@ void GameLogic::CalculatePathOfTargetCell(HexaScript* target) {
   pairStart.clear();
   // The pairs as HexaScript::GetAssociatedPairs finds them, read from the counting cells' indices
   // on a grid with a border of two free places: each move searches again, over every filled cell.
-  const int columns = static_cast<int>(field.columnStart.size()) - 1;
-  int rows = 0;
-  for (int x = 0; x < columns; ++x) rows = std::max(rows, field.columnStart[x + 1] - field.columnStart[x]);
-  const int stride = rows + 4;
-  const auto place = [stride](int x, int y) { return (x + 2) * stride + y + 2; };
+  const PaddedGrid grid = field.Padded(2);
   std::vector<int>& counting = scratch.countingIndex;
-  counting.assign(static_cast<size_t>((columns + 4) * stride), -1);
-  for (int x = 0; x < columns; ++x) {
+  counting.assign(grid.size, -1);
+  for (int x = 0; x < field.ColumnCount(); ++x) {
     for (int i = field.columnStart[x]; i < field.columnStart[x + 1]; ++i) {
       const HexaScript* cell = cells[static_cast<size_t>(i)];
-      if (cell && cell->CountsAsTripleBase()) counting[static_cast<size_t>(place(x, i - field.columnStart[x]))] = i;
+      if (cell && cell->CountsAsTripleBase()) {
+        counting[static_cast<size_t>(grid.Place(x, i - field.columnStart[x]))] = i;
+      }
     }
   }
   for (const int x : candidates) {
@@ -295,10 +293,10 @@ void GameLogic::CalculatePathOfTargetCell(HexaScript* target) {
       }
       continue;
     }
-    const int at = place(cell.X(), cell.Y());
+    const int at = grid.Place(cell.X(), cell.Y());
     for (const auto& [first, second] : HexaScript::AssociatedPairOffsets) {
-      const int a = counting[static_cast<size_t>(at + first.x * stride + first.y)];
-      const int b = a >= 0 ? counting[static_cast<size_t>(at + second.x * stride + second.y)] : -1;
+      const int a = counting[static_cast<size_t>(at + grid.Offset(first.x, first.y))];
+      const int b = a >= 0 ? counting[static_cast<size_t>(at + grid.Offset(second.x, second.y))] : -1;
       if (b >= 0) pairs.emplace_back(a, b);
     }
   }

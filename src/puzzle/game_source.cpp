@@ -190,10 +190,9 @@ void GameSource::ReadNeighbourhood(const CellGrid& grid) {
   const CellGrid::Columns& columns = grid.data();
   std::size_t rows = 0;
   for (const std::vector<CellRef>& column : columns) rows = std::max(rows, column.size());
-  stride_ = static_cast<int>(rows) + 2 * Border;
-  const std::size_t places = (columns.size() + 2 * Border) * static_cast<std::size_t>(stride_);
-  countingValues_.assign(places, std::nullopt);
-  filled_.assign(places, 0);
+  padded_ = PaddedGrid(static_cast<int>(columns.size()), static_cast<int>(rows), Border);
+  countingValues_.assign(padded_.size, std::nullopt);
+  filled_.assign(padded_.size, 0);
   emptyCells_.clear();
   for (std::size_t x = 0; x < columns.size(); ++x) {
     for (std::size_t y = 0; y < columns[x].size(); ++y) {
@@ -201,23 +200,21 @@ void GameSource::ReadNeighbourhood(const CellGrid& grid) {
       if (cell == nullptr) continue;
       // In position order, as FieldScript::HexasByState gives them.
       if (cell->MyState() == HexaState::None) emptyCells_.push_back(cell);
-      const auto place = static_cast<std::size_t>(Place(static_cast<int>(x), static_cast<int>(y)));
+      const auto place = static_cast<std::size_t>(padded_.Place(static_cast<int>(x), static_cast<int>(y)));
       filled_[place] = !cell->Text().empty();
       if (cell->CountsAsTripleBase()) countingValues_[place] = cell->GetValue();
     }
   }
 }
 
-int GameSource::Place(int x, int y) const { return (x + Border) * stride_ + y + Border; }
-
 const std::optional<int32_t>& GameSource::CountingValueAt(int x, int y) const {
-  return countingValues_[static_cast<std::size_t>(Place(x, y))];
+  return countingValues_[static_cast<std::size_t>(padded_.Place(x, y))];
 }
 
 bool GameSource::HasFilledDirectNeighbour(int x, int y) const {
   for (int dx = -1; dx <= 1; ++dx) {
     for (int dy = -1; dy <= 1; ++dy) {
-      if ((dx != 0 || dy != 0) && filled_[static_cast<std::size_t>(Place(x + dx, y + dy))]) return true;
+      if ((dx != 0 || dy != 0) && filled_[static_cast<std::size_t>(padded_.Place(x + dx, y + dy))]) return true;
     }
   }
   return false;

@@ -18,6 +18,7 @@
 #include "src/foundation/settings_enums.h"
 #include "src/puzzle/board/cell_ref.h"
 #include "src/puzzle/board/link_value_type.h"
+#include "src/puzzle/board/padded_grid.h"
 #include "src/puzzle/board/square_util.h"
 #include "src/puzzle/game.h"
 #include "src/puzzle/row_segment_limit.h"
@@ -121,7 +122,6 @@ class GameSource {
   // triple bases by place on a copy of the grid with a border of Border free places; read once
   // per move, since every candidate looks at up to sixteen cells around it.
   void ReadNeighbourhood(const CellGrid& grid);
-  int Place(int x, int y) const;
   // None off the field, for a cell that does not count, or one without a value.
   const std::optional<int32_t>& CountingValueAt(int x, int y) const;
   bool HasFilledDirectNeighbour(int x, int y) const;
@@ -145,7 +145,7 @@ class GameSource {
   RowSegmentLimit::PathGrid movesGrid_;
   bool movesGridHoldsMoves_ = false;
   static constexpr int Border = 2;
-  int stride_ = 0;
+  PaddedGrid padded_;
   std::vector<std::optional<int32_t>> countingValues_;
   std::vector<char> filled_;
   // The cells in state None.
