@@ -95,7 +95,7 @@ const GameSettings* FieldScript::Settings() const { return ctrScript_ ? ctrScrip
 
 const HexaCellSet& FieldScript::HexasByState(HexaState state) const {
   // Gathered when asked: a move changes many states, which an index kept at every change paid for.
-  HexaCellSet& cells = hexasByState_[state];
+  HexaCellSet& cells = gatheredByState_[state];
   cells.clear();
   if (!hpArr_) return cells;
   for (const auto& column : hpArr_->data()) {

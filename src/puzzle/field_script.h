@@ -85,7 +85,8 @@ class FieldScript final : public eng::Component {
   float topBorderY_ = 0;
   bool initializeComplete_ = false;
   std::unique_ptr<SquarePointArr<CellRef>> hpArr_;
-  mutable std::map<HexaState, HexaCellSet> hexasByState_;
+  // What HexasByState returned last, per state; nothing keeps it current.
+  mutable std::map<HexaState, HexaCellSet> gatheredByState_;
 };
 
 }  // namespace qm
