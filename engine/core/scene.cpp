@@ -1,7 +1,5 @@
 #include "engine/core/scene.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -12,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_internal.h"
+#include "engine/core/type_name.h"
 
 namespace eng {
 
@@ -30,15 +29,6 @@ std::string CurrentExceptionText() {
 }  // namespace detail
 
 namespace {
-
-std::string TypeName(const Component& component) {
-  const char* mangled = typeid(component).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : mangled;
-  std::free(demangled);
-  return name;
-}
 
 // Calls f on each element of `list` (a child or component list) while callbacks may remove the
 // current element or append new ones.

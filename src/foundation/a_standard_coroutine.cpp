@@ -1,7 +1,5 @@
 #include "src/foundation/a_standard_coroutine.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/type_name.h"
 
 namespace qm {
 namespace {
@@ -72,12 +71,7 @@ void AStandardCoroutine::FinishRun() {
 }
 
 std::string AStandardCoroutine::ClassName() const {
-  const char* mangled = typeid(*this).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
-  std::free(demangled);
-  return name;
+  return eng::TypeName(*this);
 }
 
 eng::Routine AStandardCoroutine::Drive(std::shared_ptr<AStandardCoroutine> self) {
