@@ -9,14 +9,61 @@ namespace {
 
 struct TooDeep {};
 
+void AppendUnitEscape(std::string& out, uint32_t unit) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+}
+
+// Rewrites valid compact JSON (as the standard writer made it) into the record form. Outside
+// strings the text is ASCII without backslashes, so escapes and characters can be walked in one
+// pass over the whole text.
+std::string ToAsciiRecordForm(const std::string& json) {
+  std::string out;
+  out.reserve(json.size());
+  for (std::size_t i = 0; i < json.size();) {
+    const auto lead = static_cast<unsigned char>(json[i]);
+    if (lead == '\\') {
+      if (json[i + 1] == 'u') {
+        // Only control characters come out as \u00xx; their hex digits become upper case.
+        AppendUnitEscape(out, static_cast<uint32_t>(std::stoul(json.substr(i + 2, 4), nullptr, 16)));
+        i += 6;
+      } else {
+        out.append(json, i, 2);
+        i += 2;
+      }
+      continue;
+    }
+    if (lead < 0x80) {
+      out += json[i++];
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    uint32_t cp = lead & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(json[i + k]) & 0x3F);
+    if (cp == 0x80) {
+      out.append(json, i, length);
+    } else if (cp > 0xFFFF) {
+      AppendUnitEscape(out, 0xD800 + ((cp - 0x10000) >> 10));
+      AppendUnitEscape(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      AppendUnitEscape(out, cp);
+    }
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string MyJsonUtil::ToJson(const JsonValue& value) {
+std::string MyJsonUtil::ToJson(const JsonValue& value, JsonEscaping escaping) {
+  std::string json;
   try {
-    return value.dump(-1, ' ', false, JsonValue::error_handler_t::strict);
+    json = value.dump(-1, ' ', false, JsonValue::error_handler_t::strict);
   } catch (const nlohmann::json::type_error& error) {
     throw std::invalid_argument(std::string("MyJsonUtil.ToJson: ") + error.what());
   }
+  return escaping == JsonEscaping::AsciiRecord ? ToAsciiRecordForm(json) : json;
 }
 
 JsonValue MyJsonUtil::Parse(std::string_view text) {

@@ -22,6 +22,12 @@ class JsonReadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How strings are written. Standard: the quote, the backslash and control characters are escaped,
+// letters of any script stay as they are. AsciiRecord (game records and links): also every
+// character outside U+0020..U+0080, as \u with four upper-case hexadecimal digits (a surrogate pair
+// beyond U+FFFF), and control characters without a short escape likewise upper-case.
+enum class JsonEscaping { Standard, AsciiRecord };
+
 class MyJsonUtil {
  public:
   // Limits for text from outside; checked before anything is built.
@@ -30,7 +36,7 @@ class MyJsonUtil {
 
   // Compact JSON text of a tree or a single value. A text that is not valid UTF-8 is an
   // invalid-argument error.
-  static std::string ToJson(const JsonValue& value);
+  static std::string ToJson(const JsonValue& value, JsonEscaping escaping = JsonEscaping::Standard);
 
   // The tree of the text when its top value is an object; none for any other top value. Throws
   // JsonReadError for invalid or oversized text.

@@ -48,6 +48,33 @@ TEST(MyJsonUtil, WritesCompactInInsertionOrder) {
   EXPECT_THROW(MyJsonUtil::ToJson(JsonValue("\xff")), std::invalid_argument);
 }
 
+TEST(MyJsonUtil, RecordEscapingWritesEverythingOutsidePrintableAsciiAsUpperCaseUnits) {
+  struct Case {
+    const char* text;
+    const char* record;
+  };
+  const Case cases[] = {
+      {"plain ~\x7f/", "\"plain ~\x7f/\""},
+      {"q\"\\\b\f\n\r\t", R"("q\"\\\b\f\n\r\t")"},
+      {"\x01\x1f", R"("\u0001\u001F")"},
+      {"caf\xc3\xa9", R"("caf\u00E9")"},
+      {"\xc2\x80\xc2\x81", "\"\xc2\x80\\u0081\""},
+      {"\xe2\x80\xa8\xe2\x80\xa9", R"("\u2028\u2029")"},
+      {"\xd0\x96\xe4\xb8\xad", R"("\u0416\u4E2D")"},
+      {"\xf0\x9f\x98\x80", R"("\uD83D\uDE00")"},
+      {"back\\u00e9", R"("back\\u00e9")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MyJsonUtil::ToJson(JsonValue(c.text), JsonEscaping::AsciiRecord), c.record) << c.text;
+    const auto back = MyJsonUtil::Json2Lst("[" + MyJsonUtil::ToJson(JsonValue(c.text), JsonEscaping::AsciiRecord) + "]");
+    EXPECT_EQ((*back)[0].get<std::string>(), c.text);
+  }
+  JsonValue map = JsonValue::object();
+  map["k\xc3\xa9"] = JsonValue::array({1, -2, "\xc3\xa9"});
+  EXPECT_EQ(MyJsonUtil::ToJson(map, JsonEscaping::AsciiRecord), R"({"k\u00E9":[1,-2,"\u00E9"]})");
+  EXPECT_THROW(MyJsonUtil::ToJson(JsonValue("\xff"), JsonEscaping::AsciiRecord), std::invalid_argument);
+}
+
 TEST(MyJsonUtil, ReadKeepsMemberOrder) {
   const auto tree = MyJsonUtil::Json2Dict(R"({"z":1,"a":2,"m":3})");
   ASSERT_TRUE(tree.has_value());
