@@ -149,6 +149,87 @@ TEST(GameListWorkingBuffer, BuildForSave) {
   EXPECT_FALSE(saved->msg.has_value());
 }
 
+TEST(GameList, ProgressAndSlotEdits) {
+  EXPECT_EQ(ListOf({Solved(), Solved(), InProgress()}).CurrentIndex(), 2);
+  EXPECT_EQ(ListOf({Solved(), Solved()}).CurrentIndex(), 2);
+  EXPECT_EQ(GameList().CurrentIndex(), 0);
+
+  GameList list = ListOf({InProgress(), Solved()});
+  list.MarkSolved(0, GameEntries{{1, 1, 5}});
+  EXPECT_TRUE(list.IsSolved());
+  EXPECT_FALSE(list.games[0].st.has_value());
+  list.MarkState(1, GameEntries{{2, 2, 2}});
+  EXPECT_FALSE(list.games[1].sol.has_value());
+  EXPECT_EQ(list.games[1].st, (GameEntries{{2, 2, 2}}));
+  const GameList before = list;
+  list.MarkSolved(2, GameEntries{});
+  list.MarkState(-1, std::nullopt);
+  list.ReplaceAt(5, Game());
+  EXPECT_EQ(list.games, before.games);
+  list.ReplaceAt(0, Game());
+  EXPECT_FALSE(list.games[0].TargetExists());
+  GameList clone = list.Clone();
+  clone.games[1].st.reset();
+  EXPECT_TRUE(list.games[1].st.has_value());
+}
+
+TEST(GameListWorkingBuffer, AddAndRemoveGames) {
+  GameListWorkingBuffer buffer;
+  std::string errorKey;
+  const Game empty;
+  EXPECT_FALSE(buffer.TryAddNewGame(&empty, errorKey));
+  EXPECT_EQ(errorKey, "gamelist.append_needs_target");
+  EXPECT_EQ(buffer.Count(), 1);
+
+  const Game board = WithTarget();
+  ASSERT_TRUE(buffer.TryAddNewGame(&board, errorKey));
+  EXPECT_EQ(buffer.Count(), 2);
+  EXPECT_EQ(buffer.SelectedIndex, 1);
+  EXPECT_EQ(buffer.List.games[0], board);
+  EXPECT_FALSE(buffer.GetSelected()->TargetExists());
+  while (buffer.Count() < GameList::MaxGames) buffer.Append(board);
+  EXPECT_FALSE(buffer.TryAddNewGame(&board, errorKey));
+  EXPECT_EQ(errorKey, "gamelist.too_many");
+  EXPECT_EQ(buffer.Count(), GameList::MaxGames);
+
+  ASSERT_TRUE(buffer.Select(GameList::MaxGames - 1));
+  EXPECT_FALSE(buffer.Select(GameList::MaxGames));
+  ASSERT_TRUE(buffer.RemoveSelected());
+  EXPECT_EQ(buffer.SelectedIndex, GameList::MaxGames - 2);  // the new last game
+  while (buffer.Count() > 1) buffer.RemoveSelected();
+  ASSERT_TRUE(buffer.RemoveSelected());
+  EXPECT_EQ(buffer.Count(), 1);
+  EXPECT_EQ(buffer.SelectedIndex, 0);
+  EXPECT_FALSE(buffer.GetSelected()->TargetExists());
+}
+
+TEST(GameListWorkingBuffer, CreateFromGamesAndProgressText) {
+  const Game a = WithTarget();
+  const Game b = Solved();
+  EXPECT_FALSE(GameListWorkingBuffer::CreateFromGames({}, "m").has_value());
+  EXPECT_FALSE(GameListWorkingBuffer::CreateFromGames({nullptr}, "m").has_value());
+  const auto list = GameListWorkingBuffer::CreateFromGames({&a, nullptr, &b}, " m ");
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->msg, "m");
+  EXPECT_FALSE(GameListWorkingBuffer::CreateFromGames({&a}, "")->msg.has_value());
+  EXPECT_EQ(GameListWorkingBuffer::FormatProgress(-1, 5), "1/5");
+  EXPECT_EQ(GameListWorkingBuffer::FormatProgress(4, 5), "5/5");
+  EXPECT_EQ(GameListWorkingBuffer::FormatProgress(0, 0), "");
+  EXPECT_EQ(GameListWorkingBuffer::FormatProgressOption(2, 12), "3/12");
+}
+
+TEST(GameMessage, Placeholders) {
+  EXPECT_TRUE(GameMessage::IsUnsetOrPlaceholder(std::nullopt));
+  EXPECT_TRUE(GameMessage::IsUnsetOrPlaceholder("  "));
+  EXPECT_TRUE(GameMessage::IsUnsetOrPlaceholder("  <LIST MESSAGE>  "));
+  EXPECT_TRUE(GameMessage::IsUnsetOrPlaceholder("<Game Message>"));
+  EXPECT_FALSE(GameMessage::IsUnsetOrPlaceholder("my message"));
+  EXPECT_FALSE(GameMessage::ClampIgnoringPlaceholder("<list message>").has_value());
+  EXPECT_EQ(GameMessage::ClampIgnoringPlaceholder(" real "), "real");
+  EXPECT_FALSE(GameMessage::ResolveListPlaceholderText().empty());
+}
+
 TEST(GameSaveKindSupport, SingleGames) {
   EXPECT_FALSE(GameSaveKindSupport::HasSolution(nullptr));
   EXPECT_FALSE(GameSaveKindSupport::HasState(nullptr));

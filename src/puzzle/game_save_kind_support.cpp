@@ -10,9 +10,20 @@ bool GameSaveKindSupport::HasSolution(const Game* game) { return game && game->s
 
 bool GameSaveKindSupport::HasState(const Game* game) { return game && game->st && !game->st->empty(); }
 
-bool GameSaveKindSupport::HasProgress(const GameList* list) {
-  return list && std::any_of(list->games.begin(), list->games.end(),
-                             [](const Game& g) { return HasState(&g) || HasSolution(&g); });
+bool GameSaveKindSupport::HasSolution(const GameList* list) {
+  return list && std::any_of(list->games.begin(), list->games.end(), [](const Game& g) { return HasSolution(&g); });
+}
+
+bool GameSaveKindSupport::HasState(const GameList* list) {
+  return list && std::any_of(list->games.begin(), list->games.end(), [](const Game& g) { return HasState(&g); });
+}
+
+bool GameSaveKindSupport::HasProgress(const GameList* list) { return HasState(list) || HasSolution(list); }
+
+GameSaveKind GameSaveKindSupport::InferPreferredKind(const Game* game) {
+  if (HasState(game)) return GameSaveKind::WithState;
+  if (HasSolution(game)) return GameSaveKind::WithSolution;
+  return GameSaveKind::TaskOnly;
 }
 
 bool GameSaveKindSupport::CanSelectSolutionForWholeList(const GameList* list, int32_t selectedIndex,
