@@ -19,12 +19,12 @@
 #include "src/foundation/game_modes.h"
 #include "src/foundation/game_settings.h"
 #include "src/puzzle/board/grid_geometry.h"
-#include "src/puzzle/game_event.h"
-#include "src/puzzle/game_logic.h"
-#include "src/puzzle/game_logic_host.h"
-#include "src/puzzle/game_source.h"
-#include "src/puzzle/user_event.h"
-#include "src/puzzle/user_event_machine.h"
+#include "src/puzzle/rules/game_event.h"
+#include "src/puzzle/rules/game_logic.h"
+#include "src/puzzle/rules/game_logic_host.h"
+#include "src/puzzle/generator/game_source.h"
+#include "src/puzzle/editing/user_event.h"
+#include "src/puzzle/editing/user_event_machine.h"
 
 namespace eng {
 class UiText;
