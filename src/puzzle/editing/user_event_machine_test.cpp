@@ -23,6 +23,7 @@
 #include "src/puzzle/cells/focus_lens_geometry.h"
 #include "src/puzzle/rules/game_event.h"
 #include "src/puzzle/editing/input_state.h"
+#include "src/puzzle/editing/play_screen_tap.h"
 #include "src/puzzle/numbers/number_representation.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/puzzle/cells/square_cell_template.h"
@@ -167,28 +168,9 @@ class TestPlayScreen final : public eng::Component,
     if (!input.derClick0 || input.suppressPointer0Click) return;
     const eng::Vec3 world = ToWorld(input.lastDownPos0);
     const Rectangle& pad = keypad->RectOuter();
-    const bool inPad = PlayFieldPointerHit::Contains(world.x, world.y, static_cast<float>(pad.LeftBottomX()),
-                                                     static_cast<float>(pad.LeftBottomY()),
-                                                     static_cast<float>(pad.RightTopX()),
-                                                     static_cast<float>(pad.RightTopY()));
-    const eng::Vec2 layout = view->WorldToLayout({world.x, world.y});
-    const bool inPlay = PlayFieldPointerHit::Contains(layout.x, layout.y, playField->getLeftBorderX(),
-                                                      playField->getBottomBorderY(), playField->getRightBorderX(),
-                                                      playField->getTopBorderY());
-    switch (PlayFieldPointerHit::Classify(inPad, inPlay)) {
-      case PlayArea::PLAY_FIELD:
-        userEvent.EventType = UserEventType::PLAY_FIELD_CLICKED;
-        userEvent.ClickedCell = playField->HpArr()->getObjByClick(layout.x, layout.y);
-        break;
-      case PlayArea::CHOISE_FIELD:
-        if (CellRef key = keypad->HpArr()->getObjByClick(world.x, world.y)) {
-          userEvent.EventType = UserEventType::CHOICE_FIELD_CLICKED;
-          userEvent.ClickedCell = key;
-        }
-        break;
-      case PlayArea::NONE:
-        break;
-    }
+    RoutePlayScreenClick(userEvent, {world.x, world.y}, view->WorldToLayout({world.x, world.y}), *playField, *keypad,
+                         {static_cast<float>(pad.LeftBottomX()), static_cast<float>(pad.LeftBottomY()),
+                          static_cast<float>(pad.RightTopX()), static_cast<float>(pad.RightTopY())});
   }
 
   void TickGestures() {
