@@ -140,7 +140,7 @@ class GameControllerScript final : public eng::Component, public IGameLogicHost,
   void UpdateUserInputCheckEvent();
   // A key the layout binds, pressed on the keyboard, acts as a tap on its keypad key.
   void UpdateUserEventFromKeyboard();
-  void AfterCommittedMove();
+  void AfterCommittedMove(const GameEvent& move);
   void UpdateVirtualScreenMargins();
   static void MatchCameraBackground(eng::Color color);
   eng::Vec3 ScreenToWorld(eng::Vec2 screen) const;

@@ -187,17 +187,17 @@ inline void CommitTypedValue(FakeGameLogicHost& host, HexaScript& cell, std::str
   cell.SetMyState(HexaState::Changing);
   cell.SetText(text);
   host.log.FireNewEvent(CellRef(&cell), oldText, oldState);
-  if (host.log.CheckEventIsFired()) host.logic->ProcessEvent();
+  if (host.log.CheckEventIsFired()) host.logic->ProcessEvent(host.log.CurrentGameEvent());
 }
 
 inline void UndoMove(FakeGameLogicHost& host) {
   host.log.UndoGameEvent();
-  if (host.log.CheckEventIsFired()) host.logic->ProcessEvent();
+  if (host.log.CheckEventIsFired()) host.logic->ProcessEvent(host.log.CurrentGameEvent());
 }
 
 inline void RedoMove(FakeGameLogicHost& host) {
   host.log.RedoGameEvent();
-  if (host.log.CheckEventIsFired()) host.logic->ProcessEvent();
+  if (host.log.CheckEventIsFired()) host.logic->ProcessEvent(host.log.CurrentGameEvent());
 }
 
 }  // namespace qm::test_support

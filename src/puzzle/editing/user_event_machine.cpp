@@ -313,7 +313,9 @@ void UserEventMachine::ResetMarks(HexaScript& cell) {
 
 // ---- the machine ----
 
-bool UserEventMachine::ProcessUserEventCheckGameEvent() {
+bool UserEventMachine::ProcessUserEventCheckGameEvent() { return ProcessUserEventCommittedMove().has_value(); }
+
+std::optional<GameEvent> UserEventMachine::ProcessUserEventCommittedMove() {
   FocusTutorialTarget();
   const UserEvent& event = gCtr->CurrentUserEvent();
   if (currentStateOfMachine == UEM_STATE::INIT) {
@@ -321,7 +323,13 @@ bool UserEventMachine::ProcessUserEventCheckGameEvent() {
   } else {
     ProcessChanging(event);
   }
-  return gCtr->MoveLog().CheckEventIsFired();
+  return TakeRecordedMove();
+}
+
+std::optional<GameEvent> UserEventMachine::TakeRecordedMove() {
+  GameEventContainer& log = gCtr->MoveLog();
+  if (!log.CheckEventIsFired()) return std::nullopt;
+  return log.CurrentGameEvent();
 }
 
 void UserEventMachine::ProcessInit(const UserEvent& event) {
@@ -387,15 +395,19 @@ void UserEventMachine::ProcessChanging(const UserEvent& event) {
 }
 
 bool UserEventMachine::TickChangingAutoConfirm(std::chrono::nanoseconds now) {
+  return TickChangingAutoConfirmCommittedMove(now).has_value();
+}
+
+std::optional<GameEvent> UserEventMachine::TickChangingAutoConfirmCommittedMove(std::chrono::nanoseconds now) {
   if (currentStateOfMachine != UEM_STATE::CHANGING || FiniteCellInputPolicy::SkipIdleAutoConfirm(&ActiveSet())) {
-    return false;
+    return std::nullopt;
   }
   const GameSettings* settings = gCtr->DispatcherSettings();
   const int timeoutMs = settings ? settings->ChangingInputAutoConfirmMilliseconds
                                  : GameSettings::CHANGING_INPUT_AUTO_CONFIRM_MILLISECONDS;
-  if (!changingAutoConfirmTimer.ShouldConfirm(now, timeoutMs) || !EditAllowed()) return false;
+  if (!changingAutoConfirmTimer.ShouldConfirm(now, timeoutMs) || !EditAllowed()) return std::nullopt;
   CommitKeepingFocus();
-  return gCtr->MoveLog().CheckEventIsFired();
+  return TakeRecordedMove();
 }
 
 }  // namespace qm

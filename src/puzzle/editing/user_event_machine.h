@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "src/foundation/hexa_state.h"
 #include "src/puzzle/board/cell_ref.h"
 #include "src/puzzle/editing/changing_input_auto_confirm_timer.h"
+#include "src/puzzle/rules/game_event.h"
 
 namespace eng {
 class GameObject;
@@ -78,9 +80,14 @@ class UserEventMachine {
   // Runs the machine on the host's current user event; true when a move was recorded in the move
   // log since the last check (the log's fired flag is consumed).
   bool ProcessUserEventCheckGameEvent();
+  // The same, handing over the recorded move (the move log's current event); none when no move was
+  // recorded.
+  std::optional<GameEvent> ProcessUserEventCommittedMove();
   // Commits the cell being typed once it has been left alone for the settings' timeout; `now` is a
   // reading of EditingClockNow(). True when that recorded a move.
   bool TickChangingAutoConfirm(std::chrono::nanoseconds now);
+  // The same, handing over the recorded move.
+  std::optional<GameEvent> TickChangingAutoConfirmCommittedMove(std::chrono::nanoseconds now);
   // Moves the edit focus (enlarges and raises the cell, places the focus lens over it).
   void DoFocusPlayFieldCell(HexaScript* cell);
   // Restores the focused cell's scale and drawing order and drops the focus; the lens and the
@@ -113,6 +120,9 @@ class UserEventMachine {
   bool ClickedOKOrRedo(const HexaScript* key) const { return ClickedOK(key) || ClickedRedo(key); }
 
  private:
+  // The move log's current event when a move was recorded since the last check (the fired flag is
+  // consumed).
+  std::optional<GameEvent> TakeRecordedMove();
   explicit UserEventMachine(IUserEventMachineHost& host) : gCtr(&host) {}
 
   bool PlaysRole(const HexaScript* key, eng::KeyCode code) const;

@@ -120,7 +120,7 @@ void SetStateIfChanged(HexaScript& cell, HexaState state) {
 // ---- construction and properties ----
 
 GameLogic::GameLogic(IGameLogicHost& host)
-    : ctr(host), pf(host.PlayFieldScript()), ge(host.MoveLog().CurrentGameEvent()) {
+    : ctr(host), pf(host.PlayFieldScript()) {
   if (FieldScript* field = pf.get()) field->ResetHexas();
 }
 
@@ -243,8 +243,18 @@ struct GameLogic::DeferredRecording {
   GameLogic& gl;
 };
 
-void GameLogic::ProcessEvent() {
+struct GameLogic::MoveInHand {
+  explicit MoveInHand(GameLogic& engine) : gl(engine) { gl.moveInHand = true; }
+  ~MoveInHand() { gl.moveInHand = false; }
+  MoveInHand(const MoveInHand&) = delete;
+  MoveInHand& operator=(const MoveInHand&) = delete;
+  GameLogic& gl;
+};
+
+void GameLogic::ProcessEvent(const GameEvent& move) {
   if (IsOuterGame() || showSolutionMode) return;
+  ge = move;
+  const MoveInHand inHand(*this);
   if (IsCreatorMode() && ge.OldState != ge.NewState) SyncGameFromPlayField();
   pendingMoveSound = MoveSoundOutcome::None;
   const DeferredRecording recording(*this);
@@ -260,6 +270,9 @@ void GameLogic::ProcessEvent() {
 
 void GameLogic::ProcessCell(HexaScript* cell) {
   if (!cell || IsFrozen()) return;
+  // Called from outside a move (the generator, the tutorial): the log's latest move is the one
+  // the changes belong to.
+  if (!moveInHand) ge = ctr.MoveLog().CurrentGameEvent();
   if (ctr.MoveLog().LastMutationWasUndoRedo()) return ProcessCellAfterUndoRedo();
   RecheckCell(*cell, true);
 }

@@ -29,6 +29,7 @@
 #include "src/puzzle/board/padded_grid.h"
 #include "src/puzzle/cells/field_controller.h"
 #include "src/puzzle/record/game.h"
+#include "src/puzzle/rules/game_event.h"
 #include "src/puzzle/rules/game_logic_host.h"
 #include "src/puzzle/rules/game_move_sound.h"
 #include "src/puzzle/numbers/number_representation.h"
@@ -86,8 +87,8 @@ class GameLogic final : public IGameLogicState {
   void SetGame(std::shared_ptr<Game> game);
   // The cell that takes the editing focus after set-up; null without a field.
   HexaScript* GetFirstFocus() const;
-  // Handles the move, undo or redo the move log just reported.
-  void ProcessEvent();
+  // Handles the move, undo or redo the move log just recorded (its current event).
+  void ProcessEvent(const GameEvent& move);
   // Re-checks a cell after its text or state changed, and everything that depends on it.
   void ProcessCell(HexaScript* cell);
   // Grounding of the whole field.
@@ -230,6 +231,7 @@ class GameLogic final : public IGameLogicState {
   bool BeginMoveRecording();
   void FinishMoveRecording();
   struct DeferredRecording;
+  struct MoveInHand;
 
   // Target handling after the win check succeeded.
   void HandleReachedTarget();
@@ -245,7 +247,8 @@ class GameLogic final : public IGameLogicState {
   int32_t currentTargetIndex = 0;
   bool showSolutionMode = false;
   TargetingMode creatorTargetingMode = TargetingMode::ValueAndPosition;
-  GameEvent& ge;
+  // The move being handled; outside ProcessEvent, the move log's current event as ProcessCell found it.
+  GameEvent ge;
   MoveSoundOutcome pendingMoveSound = MoveSoundOutcome::None;
   std::shared_ptr<IEndOfGameBlink> currentEogCoroutine;
   bool currentEogOverlay = false;
@@ -255,6 +258,7 @@ class GameLogic final : public IGameLogicState {
   std::vector<CellSnapshot> playFieldSnapshot;
   bool recordingOpen = false;
   bool deferRecording = false;
+  bool moveInHand = false;
   bool generating = false;
   // Closing actions of blinks outlive the engine; they check this first.
   std::shared_ptr<int> alive = std::make_shared<int>(0);

@@ -43,7 +43,7 @@ class CreatorRecord : public GameLogicTest {
     const S old = cell.MyState();
     cell.SetMyState(state);
     host.log.FireNewEvent(CellRef(&cell), old);
-    if (host.log.CheckEventIsFired()) logic().ProcessEvent();
+    if (host.log.CheckEventIsFired()) logic().ProcessEvent(host.log.CurrentGameEvent());
   }
 };
 

@@ -206,7 +206,7 @@ TEST_F(Treatments, ACreatorStateChangeWritesTheRecordFirst) {
   cell.SetMyState(S::Source);
   host.log.FireNewEvent(CellRef(&cell), S::None);
   ASSERT_TRUE(host.log.CheckEventIsFired());
-  logic().ProcessEvent();
+  logic().ProcessEvent(host.log.CurrentGameEvent());
   EXPECT_EQ(record->s, (GameEntries{{1, 5, 1}, {2, 5, 1}, {7, 7, 4}}));
 }
 
