@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <regex>
 
@@ -225,6 +226,20 @@ TEST(ApplicationSettingsTest, KeypadLayoutKeys) {
 TEST(ApplicationSettingsTest, BuildLabel) {
   EXPECT_EQ(BuildInfo::BuildLabel(),
             "#" + std::string(BuildInfoData::StampedDate) + "-" + std::string(BuildInfoData::StampedCommit));
+  EXPECT_EQ(BuildInfo::VersionLabel(), BuildInfoData::StampedBranch);
+}
+
+TEST(ApplicationSettingsTest, TheBuildStampsDateAndCommit) {
+  const std::string date(BuildInfoData::StampedDate);
+  EXPECT_TRUE(std::regex_match(date, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]"))) << date;
+  const std::string commit(BuildInfoData::StampedCommit);
+  // This source tree is a git checkout, so the commit and branch are known.
+  if (std::filesystem::exists(std::filesystem::path(QM_SOURCE_DIR) / ".git")) {
+    EXPECT_TRUE(std::regex_match(commit, std::regex("[0-9a-f]{7,}"))) << commit;
+    EXPECT_FALSE(BuildInfoData::StampedBranch.empty());
+  } else {
+    EXPECT_EQ(commit, "unknown");
+  }
 }
 
 }  // namespace
