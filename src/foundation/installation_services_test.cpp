@@ -50,6 +50,17 @@ TEST_F(InstallationServicesTest, ShortNameRule) {
            Case{"Жора", ""},
            Case{"\u0663\u0664", ""},  // Arabic-Indic digits
            Case{"bad\xff", "anonymous_name.error_chars"},
+           // Letters and decimal digits by category only: no letter numbers, other numbers or marks.
+           Case{"\u216B", "anonymous_name.error_chars"},   // ROMAN NUMERAL TWELVE (Nl)
+           Case{"x\u00B2", "anonymous_name.error_chars"},  // SUPERSCRIPT TWO (No)
+           Case{"e\u0301", "anonymous_name.error_chars"},  // COMBINING ACUTE ACCENT (Mn)
+           Case{"\u2460", "anonymous_name.error_chars"},   // CIRCLED DIGIT ONE (No)
+           Case{"\U0001F600", "anonymous_name.error_chars"},
+           Case{"\u4E2D\u6587\u02B0\u01C5", ""},  // Lo, Lo, Lm, Lt
+           Case{"\uFF11\U0001D7CE", ""},            // fullwidth and mathematical digits (Nd)
+           Case{"\xC0\x80", "anonymous_name.error_chars"},       // overlong NUL
+           Case{"\xED\xA0\x80", "anonymous_name.error_chars"},  // a surrogate
+           Case{"ab\xE4\xB8", "anonymous_name.error_chars"},     // truncated
        }) {
     std::string errorKey = "stale";
     const bool ok = AnonymousUserService::TryValidateShortName(c.name, errorKey);
