@@ -1,5 +1,5 @@
 // Renders a small play field with cells in many states through the headless backend and writes it
-// as a PNG (to $QM_SCREENSHOT_DIR, else /tmp: quelmira_cells.png), so the look can be checked by
+// as a PNG (to $QM_SCREENSHOT_DIR, else the build tree's screenshots/: quelmira_cells.png), so the look can be checked by
 // eye; the checks below make sure the states differ in colour and the numbers are drawn.
 
 #include <algorithm>
@@ -102,7 +102,10 @@ TEST_F(CellScreenshot, StatesShowDistinctColoursAndLegibleNumbers) {
   eng::HeadlessBackend backend({kWidth, kHeight, 0});
   const eng::Image shot = backend.Capture(harness.engine().drawList());
   const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-  const std::filesystem::path path = std::filesystem::path(dir ? dir : "/tmp") / "quelmira_cells.png";
+  const std::filesystem::path folder =
+      dir ? std::filesystem::path(dir) : std::filesystem::path(QM_GEN_ASSETS_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path path = folder / "quelmira_cells.png";
   ASSERT_TRUE(eng::WritePNG(shot, path)) << path;
 
   // Each state's fill, sampled away from the number and the bullseye ring.
