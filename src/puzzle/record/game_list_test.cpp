@@ -47,6 +47,19 @@ TEST(GameMessage, Clamp) {
   EXPECT_EQ(GameMessage::Clamp(std::string(253, 'a') + emoji + "b"), std::string(253, 'a') + emoji);
 }
 
+TEST(GameMessage, ClampReadsBackUnchanged) {
+  // A cut that ends in white space would be trimmed again by the next read.
+  const std::string emoji = "\xf0\x9f\x98\x80";
+  for (const std::string& text : {std::string(254, 'a') + "\n" + "b", std::string(250, 'a') + "\t \r\n  " + "tail",
+                                  std::string(253, 'a') + " " + emoji, std::string(254, 'a') + "\xc2\xa0" + "b"}) {
+    const auto once = GameMessage::Clamp(text);
+    ASSERT_TRUE(once);
+    EXPECT_EQ(GameMessage::Clamp(*once), once) << *once;
+    EXPECT_LE(once->size(), 254u);
+  }
+  EXPECT_EQ(GameMessage::Clamp(std::string(254, 'a') + "\n" + "b"), std::string(254, 'a'));
+}
+
 TEST(GameList, CountAndSolved) {
   EXPECT_FALSE(GameList().IsSolved());
   EXPECT_EQ(GameList().Count(), 0);

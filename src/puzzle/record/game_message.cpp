@@ -8,7 +8,8 @@ std::optional<std::string> GameMessage::Clamp(std::optional<std::string_view> te
   if (!text || IsBlank(*text)) return std::nullopt;
   const std::string_view trimmed = TrimWhiteSpace(*text);
   if (Utf16Length(trimmed) <= MaxLength) return std::string(trimmed);
-  return std::string(TruncateToUtf16Units(trimmed, MaxLength));
+  // Trimmed again: a cut just after white space would otherwise be trimmed by the next read.
+  return std::string(TrimWhiteSpace(TruncateToUtf16Units(trimmed, MaxLength)));
 }
 
 }  // namespace qm

@@ -13,7 +13,8 @@ class GameMessage {
   // In UTF-16 code units.
   static constexpr std::size_t MaxLength = 255;
 
-  // None for a missing or blank text; otherwise the trimmed text, cut to MaxLength units.
+  // None for a missing or blank text; otherwise the trimmed text, cut to MaxLength units and
+  // trimmed again, so clamping a clamped text changes nothing.
   static std::optional<std::string> Clamp(std::optional<std::string_view> text);
 };
 
