@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "src/puzzle/game_list.h"
+#include "src/puzzle/record/game_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   eng::Log::SetQuiet(true);

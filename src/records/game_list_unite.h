@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/puzzle/game.h"
-#include "src/puzzle/game_list.h"
+#include "src/puzzle/record/game.h"
+#include "src/puzzle/record/game_list.h"
 
 namespace qm {
 

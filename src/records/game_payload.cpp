@@ -9,9 +9,9 @@
 #include "engine/platform/sha256.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/text_util.h"
-#include "src/puzzle/code_text.h"
-#include "src/puzzle/game_list.h"
-#include "src/puzzle/game_message.h"
+#include "src/puzzle/numbers/code_text.h"
+#include "src/puzzle/record/game_list.h"
+#include "src/puzzle/record/game_message.h"
 
 namespace qm {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "src/foundation/application_settings.h"
 #include "src/foundation/my_json_util.h"
-#include "src/puzzle/game.h"
-#include "src/puzzle/game_save_kind.h"
+#include "src/puzzle/record/game.h"
+#include "src/puzzle/record/game_save_kind.h"
 
 namespace qm {
 

@@ -6,7 +6,7 @@
 #include "engine/platform/base64.h"
 #include "engine/platform/sha256.h"
 #include "src/foundation/hex_localization.h"
-#include "src/puzzle/game_list.h"
+#include "src/puzzle/record/game_list.h"
 
 namespace qm {
 namespace {

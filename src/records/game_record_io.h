@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "src/foundation/settings_enums.h"
-#include "src/puzzle/game.h"
-#include "src/puzzle/game_list.h"
-#include "src/puzzle/game_save_kind.h"
+#include "src/puzzle/record/game.h"
+#include "src/puzzle/record/game_list.h"
+#include "src/puzzle/record/game_save_kind.h"
 
 namespace qm {
 

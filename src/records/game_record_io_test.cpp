@@ -8,7 +8,7 @@
 #include "engine/platform/gzip.h"
 #include "src/foundation/application_settings.h"
 #include "src/foundation/hex_localization.h"
-#include "src/puzzle/game_message.h"
+#include "src/puzzle/record/game_message.h"
 #include "src/records/game_payload.h"
 #include "src/records/record_testing.h"
 

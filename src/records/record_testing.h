@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "src/puzzle/game.h"
-#include "src/puzzle/game_list.h"
-#include "src/puzzle/number_representation.h"
-#include "src/puzzle/number_set.h"
+#include "src/puzzle/record/game.h"
+#include "src/puzzle/record/game_list.h"
+#include "src/puzzle/numbers/number_representation.h"
+#include "src/puzzle/numbers/number_set.h"
 
 namespace qm::records_testing {
 

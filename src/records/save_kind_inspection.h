@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "src/puzzle/game_save_kind_support.h"
+#include "src/puzzle/record/game_save_kind_support.h"
 
 namespace qm::records {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/puzzle/game_list.h"
+#include "src/puzzle/record/game_list.h"
 #include "src/records/game_record_io.h"
 
 namespace qm {
