@@ -1,11 +1,13 @@
-// Reads arbitrary text as a pasted link, message or bare code: the parameter finders and the
-// decoder never throw, and whatever JSON a code carries encodes back to a code that decodes to it.
+// Reads arbitrary text as a pasted link, message, bare code or launch link: the parameter finders,
+// the launch-link reader and the decoder never throw, and whatever JSON a code carries encodes
+// back to a code that decodes to it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "src/records/game_share_codec.h"
+#include "src/records/launch_link_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using qm::GameShareCodec;
@@ -14,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)GameShareCodec::ExtractGameListIdParam(text);
   (void)GameShareCodec::ExtractQueryTarget(text);
   (void)GameShareCodec::ParseQueryParam(text, "g");
+  const qm::LaunchLinkSlots captured = qm::LaunchLinkReader::Capture(text);
+  if (captured.pendingGame && captured.pendingList) std::abort();
+  qm::LaunchLinkSlots applied;
+  qm::LaunchLinkReader::ApplyResolvedTarget(text, applied);
   std::string json;
   std::string error;
   if (!GameShareCodec::TryDecodeToJson(text, json, error)) {
