@@ -27,6 +27,11 @@ bool GameRecordIo::TryDeserializeRecord(std::string_view raw, std::optional<Game
     error = HexLocalization::Get("clipboard.empty");
     return false;
   }
+  // No record, link or message holding one comes near this; the text is not scanned at all.
+  if (raw.size() > 2 * MaxRecordTextBytes) {
+    error = HexLocalization::Get("clipboard.not_valid");
+    return false;
+  }
   std::string json;
   std::string reason;
   if (!GameShareCodec::TryDecodeToJson(raw, json, reason)) {

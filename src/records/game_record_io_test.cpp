@@ -128,6 +128,7 @@ TEST(GameRecordIo, BadInputGivesItsLocalisedError) {
       {R"({"games":[]})", "gamelist.empty"},
       {R"({"schema":"zintola.gamelist"})", "clipboard.not_valid"},
       {R"({"t":[],"s":[]})", "clipboard.missing_target"},
+      {"words " + std::string(2 * MaxRecordTextBytes, 'w'), "clipboard.not_valid"},
   };
   for (const Case& c : cases) {
     std::optional<Game> game;
