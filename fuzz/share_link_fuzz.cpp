@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/log.h"
 #include "src/records/game_share_codec.h"
 #include "src/records/launch_link_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using qm::GameShareCodec;
+  eng::Log::SetQuiet(true);
   const std::string text = size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data), size);
   (void)GameShareCodec::ExtractShortParam(text);
   (void)GameShareCodec::ExtractGameListIdParam(text);
