@@ -7,11 +7,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/scratch_dir_testing.h"
@@ -104,6 +106,22 @@ TEST_F(QuelmiraProgram, FreshStartsDealDifferentGamesAndASeedRepeatsOne) {
   }
   EXPECT_GT(unseeded.size(), 1u);
   EXPECT_EQ(seeded.size(), 1u);
+}
+
+// Without a display SDL would fall back to a driver that shows nothing, and the game would run
+// unseen for ever; the program stops and points to --headless instead.
+TEST_F(QuelmiraProgram, NoDisplayStopsWithAPointerToHeadless) {
+  const std::vector<std::string> cleared = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const std::string& name : cleared) {
+    if (const char* value = std::getenv(name.c_str())) saved.emplace_back(name, value);
+    unsetenv(name.c_str());
+  }
+  const Outcome outcome = Run({"--frames", "3", "--data-dir", (dir_ / "data").string()});
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  if (outcome.exitCode == 0) GTEST_SKIP() << "this machine has a display SDL can open without one named";
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.errors.find("--headless"), std::string::npos) << outcome.errors;
 }
 
 TEST_F(QuelmiraProgram, UnwritableScreenshotFails) {
