@@ -108,6 +108,21 @@ TEST_F(QuelmiraProgram, FreshStartsDealDifferentGamesAndASeedRepeatsOne) {
   EXPECT_EQ(seeded.size(), 1u);
 }
 
+// Button and body text scale with the density (dpi / 160, within 1.5 .. 3, fonts capped at 56).
+TEST_F(QuelmiraProgram, TheDensityScalesTheText) {
+  std::vector<std::string> shots;
+  for (const char* dpi : {"120", "480", "640"}) {
+    const fs::path png = dir_ / (std::string("dpi") + dpi + ".png");
+    ASSERT_EQ(Run({"--headless", "--frames", "4", "--seed", "5", "--dpi", dpi, "--screenshot", png.string(),
+                   "--data-dir", (dir_ / (std::string("data") + dpi)).string()})
+                  .exitCode,
+              0);
+    shots.push_back(ReadFile(png));
+  }
+  EXPECT_NE(shots[0], shots[1]);
+  EXPECT_EQ(shots[1], shots[2]);  // both at the largest scale
+}
+
 // Without a display SDL would fall back to a driver that shows nothing, and the game would run
 // unseen for ever; the program stops and points to --headless instead.
 TEST_F(QuelmiraProgram, NoDisplayStopsWithAPointerToHeadless) {
