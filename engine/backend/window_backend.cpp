@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -29,7 +30,7 @@ double SteadySeconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-void SleepSeconds(double seconds) { SDL_Delay(static_cast<Uint32>(seconds * 1000)); }
+void SleepSeconds(double seconds) { SDL_Delay(static_cast<Uint32>(std::ceil(seconds * 1000))); }
 
 FramePacer PacerFor(double refreshRate) { return FramePacer(kPaceMargin / refreshRate, SteadySeconds, SleepSeconds); }
 
