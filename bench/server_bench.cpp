@@ -36,7 +36,9 @@ struct Mix {
 // One client's session: it times each request and counts what did not answer as expected.
 class Session {
  public:
-  explicit Session(int port) : client_("127.0.0.1", port) { client_.set_keep_alive(true); }
+  explicit Session(int port) : client_("127.0.0.1", port) { client_.set_keep_alive(true);
+    client_.set_tcp_nodelay(true);
+  }
   json Send(const char* method, const std::string& path, const std::string& body, const std::string& bearer,
             int expected) {
     httplib::Headers headers;
@@ -47,6 +49,8 @@ class Session {
                                              : client_.Post(path, headers, body, "application/json");
     samples_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     if (!r || r->status != expected) {
+      // QM_BENCH_VERBOSE=1 names each request that failed.
+      if (std::getenv("QM_BENCH_VERBOSE")) std::fprintf(stderr, "%s %s -> %d %s\n", method, path.c_str(), r ? r->status : 0, r ? r->body.c_str() : httplib::to_string(r.error()).c_str());
       ++failures_;
       return nullptr;
     }
@@ -59,10 +63,8 @@ class Session {
   httplib::Client client_;
 };
 
-void RunClients(benchmark::State& state, const std::function<void(Session&, int)>& work) {
-  qm::testing::TestServer::Options options;
-  options.rules = std::make_shared<qm::server::ChainRules>();
-  qm::testing::TestServer server(options);
+// Runs the clients at once against the server and reports what they measured.
+void Measure(benchmark::State& state, const qm::testing::TestServer& server, const std::function<void(Session&, int)>& work) {
   Mix mix;
   double seconds = 0;
   for (auto _ : state) {
@@ -83,6 +85,13 @@ void RunClients(benchmark::State& state, const std::function<void(Session&, int)
   state.counters["requests_per_s"] = static_cast<double>(mix.latenciesMs.size()) / seconds;
   state.counters["failures"] = mix.failures.load();
   ReportPercentiles(state, mix.latenciesMs, "ms");
+}
+
+void RunClients(benchmark::State& state, const std::function<void(Session&, int)>& work) {
+  qm::testing::TestServer::Options options;
+  options.rules = std::make_shared<qm::server::ChainRules>();
+  qm::testing::TestServer server(options);
+  Measure(state, server, work);
 }
 
 void BM_Health(benchmark::State& state) {
@@ -131,31 +140,14 @@ void BM_PrefsGetAndPut(benchmark::State& state) {
               ["access_token"];
     }
   }
-  Mix mix;
-  double seconds = 0;
-  for (auto _ : state) {
-    std::vector<std::thread> clients;
-    const auto start = Clock::now();
-    for (int c = 0; c < kClients; ++c) {
-      clients.emplace_back([&, c] {
-        Session s(server.Port());
-        const std::string& token = tokens[static_cast<size_t>(c)];
-        for (int i = 0; i < 100; ++i) {
-          s.Send("GET", "/api/v1/users/me/prefs?app=quelmira", "", token, 200);
-          s.Send("PUT", "/api/v1/users/me/prefs?app=quelmira",
-                 json({{"game_settings", "{\"Level\":3}"}, {"user_games", "{}"}, {"total_score", i}}).dump(), token, 200);
-        }
-        mix.Add(s.samples_);
-        mix.failures += s.failures_;
-      });
+  Measure(state, server, [&tokens](Session& s, int c) {
+    const std::string& token = tokens[static_cast<size_t>(c)];
+    for (int i = 0; i < 100; ++i) {
+      s.Send("GET", "/api/v1/users/me/prefs?app=quelmira", "", token, 200);
+      s.Send("PUT", "/api/v1/users/me/prefs?app=quelmira",
+             json({{"game_settings", "{\"Level\":3}"}, {"user_games", "{}"}, {"total_score", i}}).dump(), token, 200);
     }
-    for (auto& t : clients) t.join();
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  }
-  state.counters["requests"] = static_cast<double>(mix.latenciesMs.size());
-  state.counters["requests_per_s"] = static_cast<double>(mix.latenciesMs.size()) / seconds;
-  state.counters["failures"] = mix.failures.load();
-  ReportPercentiles(state, mix.latenciesMs, "ms");
+  });
 }
 
 void BM_PasswordHashInteractive(benchmark::State& state) {

@@ -21,7 +21,6 @@ uint64_t RandomU64();
 std::string Sha256(std::string_view text);
 // Unpadded base64url of raw bytes.
 std::string Base64Url(std::string_view bytes);
-bool ConstantTimeEqual(std::string_view a, std::string_view b);
 
 // Cost of Argon2id; tests choose the minimum, the program the interactive level.
 struct PasswordCost {

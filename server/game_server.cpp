@@ -1,6 +1,9 @@
 #include "server/game_server.h"
 
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <charconv>
@@ -998,6 +1001,9 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
   http.set_read_timeout(config_.readTimeoutSeconds, 0);
   http.set_write_timeout(config_.readTimeoutSeconds, 0);
   http.set_keep_alive_timeout(config_.readTimeoutSeconds);
+  http.set_keep_alive_max_count(1000);
+  // Small JSON answers must not wait for delayed acknowledgements.
+  http.set_tcp_nodelay(true);
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     const char* detail = res.status == 404 ? "Not Found"
@@ -1017,10 +1023,29 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
 
 GameServer::~GameServer() { Stop(); }
 
+// The HTTP library listens with a backlog of 5, so a burst of players connecting at once would see
+// dropped connections and one-second retries. Its socket is not exposed; find it by its port and
+// listen again with a full backlog (Linux takes a repeated listen() as a new backlog).
+void GameServer::WidenBacklog(int port) {
+  for (int fd = 0; fd < 4096; ++fd) {
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) continue;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
+    const int boundPort = address.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port)
+                          : address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                                                          : -1;
+    if (boundPort == port) ::listen(fd, SOMAXCONN);
+  }
+}
+
 bool GameServer::Start() {
   if (thread_.joinable()) return true;
   port_ = config_.port == 0 ? http_->bind_to_any_port(config_.host) : (http_->bind_to_port(config_.host, config_.port) ? config_.port : -1);
   if (port_ <= 0) return false;
+  WidenBacklog(port_);
   thread_ = std::thread([this] { http_->listen_after_bind(); });
   routes_->Log("quelmira-server listening on " + RootUrl());
   return true;

@@ -68,6 +68,7 @@ class GameServer {
 
  private:
   class Routes;
+  static void WidenBacklog(int port);
   ServerConfig config_;
   std::unique_ptr<httplib::Server> http_;
   std::unique_ptr<Routes> routes_;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS users(
-  id INTEGER PRIMARY KEY, username TEXT NOT NULL UNIQUE COLLATE NOCASE, email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL UNIQUE COLLATE NOCASE, email TEXT NOT NULL UNIQUE COLLATE NOCASE,
   pending_email TEXT NOT NULL DEFAULT '' COLLATE NOCASE, password_hash TEXT NOT NULL,
   email_verified INTEGER NOT NULL DEFAULT 0, terms_version TEXT NOT NULL DEFAULT '',
   terms_accepted_at INTEGER NOT NULL DEFAULT 0, newsletter INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL);
@@ -28,6 +28,7 @@ CREATE TABLE IF NOT EXISTS tokens(
   digest BLOB PRIMARY KEY, login_id INTEGER NOT NULL REFERENCES logins(id) ON DELETE CASCADE,
   kind INTEGER NOT NULL, expires_at INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS tokens_login ON tokens(login_id);
+CREATE INDEX IF NOT EXISTS tokens_expiry ON tokens(expires_at);
 CREATE TABLE IF NOT EXISTS prefs(
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, app TEXT NOT NULL,
   game_settings TEXT NOT NULL, user_games TEXT NOT NULL, total_score INTEGER NOT NULL,
@@ -63,6 +64,14 @@ constexpr int kAccess = 0;
 constexpr int kRefresh = 1;
 
 }  // namespace
+
+namespace {
+// The connection the running store call holds (see SqliteStore::Use).
+thread_local SqliteStore::Connection* current = nullptr;
+}  // namespace
+
+SqliteStore::Use::Use(Connection& connection) : guard_(connection.mutex), previous_(current) { current = &connection; }
+SqliteStore::Use::~Use() { current = previous_; }
 
 // A cached prepared statement, reset and unbound when it goes out of scope.
 class SqliteStore::Statement {
@@ -118,7 +127,7 @@ class SqliteStore::Transaction {
  public:
   explicit Transaction(SqliteStore& store) : store_(store) { store_.Exec("BEGIN IMMEDIATE"); }
   ~Transaction() {
-    if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!done_) sqlite3_exec(current->db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   void Commit() {
     store_.Exec("COMMIT");
@@ -131,28 +140,47 @@ class SqliteStore::Transaction {
 };
 
 
-SqliteStore::SqliteStore(const std::filesystem::path& file) {
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
+namespace {
+sqlite3* Open(const std::filesystem::path& file, int flags) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
     throw std::runtime_error("cannot open database " + file.string() + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 5000);
-  Exec("PRAGMA journal_mode=WAL");
-  Exec("PRAGMA synchronous=FULL");
-  Exec("PRAGMA foreign_keys=ON");
-  Exec(kSchema);
+  sqlite3_busy_timeout(db, 5000);
+  return db;
+}
+
+void Close(SqliteStore::Connection& connection) {
+  for (auto& [sql, stmt] : connection.statements) sqlite3_finalize(stmt);
+  connection.statements.clear();
+  sqlite3_close(connection.db);
+  connection.db = nullptr;
+}
+}  // namespace
+
+SqliteStore::SqliteStore(const std::filesystem::path& file, size_t readers) : readers_(std::max<size_t>(1, readers)) {
+  writer_.db = db_ = Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  {
+    Use lock(writer_);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=FULL");
+    Exec("PRAGMA foreign_keys=ON");
+    Exec(kSchema);
+  }
+  // Readers see every committed write at once (WAL) and never wait for the writer's fsync.
+  for (auto& reader : readers_) reader.db = Open(file, SQLITE_OPEN_READONLY);
 }
 
 SqliteStore::~SqliteStore() {
-  while (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(stmt);
-  sqlite3_close(db_);
+  for (auto& reader : readers_) Close(reader);
+  Close(writer_);
 }
 
 void SqliteStore::Exec(const char* sql) {
   char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+  if (sqlite3_exec(current ? current->db : db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     const std::string message = error ? error : "unknown error";
     sqlite3_free(error);
     throw std::runtime_error("database statement failed: " + message);
@@ -160,25 +188,24 @@ void SqliteStore::Exec(const char* sql) {
 }
 
 SqliteStore::Statement SqliteStore::Prepare(const char* sql) {
-  auto& cache = statements_;
+  auto& cache = current->statements;
   auto it = cache.find(sql);
   if (it == cache.end()) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(std::string("database prepare failed: ") + sqlite3_errmsg(db_));
+    if (sqlite3_prepare_v3(current->db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(std::string("database prepare failed: ") + sqlite3_errmsg(current->db));
     }
     it = cache.emplace(sql, stmt).first;
   }
-  return Statement(db_, it->second);
+  return Statement(current->db, it->second);
 }
 
-using Lock = std::lock_guard<std::mutex>;
 
 // ---- accounts ----
 
 CreateUserResult SqliteStore::CreateUser(const std::string& username, const std::string& email,
                                          const std::string& passwordHash, int64_t now, int64_t& id) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   {
     auto q = Prepare("SELECT 1 FROM users WHERE username = ?1");
@@ -221,46 +248,46 @@ std::optional<UserRow> SqliteStore::UserWhere(const char* sql, const std::string
   "newsletter FROM users "
 
 std::optional<UserRow> SqliteStore::FindUser(int64_t id) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   return UserWhere(QM_USER_COLUMNS "WHERE id = ?1", nullptr, id);
 }
 
 std::optional<UserRow> SqliteStore::FindUserByLogin(const std::string& usernameOrEmail) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   return UserWhere(QM_USER_COLUMNS "WHERE username = ?1 OR email = ?1", &usernameOrEmail, 0);
 }
 
 std::optional<UserRow> SqliteStore::FindUserByEmail(const std::string& email) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   return UserWhere(QM_USER_COLUMNS "WHERE email = ?1 OR pending_email = ?1", &email, 0);
 }
 
 bool SqliteStore::UsernameTakenByOther(const std::string& username, int64_t userId) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare("SELECT 1 FROM users WHERE username = ?1 AND id <> ?2");
   return q.Bind(1, username).Bind(2, userId).Step();
 }
 
 bool SqliteStore::EmailTakenByOther(const std::string& email, int64_t userId) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare("SELECT 1 FROM users WHERE (email = ?1 OR pending_email = ?1) AND id <> ?2");
   return q.Bind(1, email).Bind(2, userId).Step();
 }
 
 void SqliteStore::UpdateProfile(int64_t userId, const std::string& username, const std::string& pendingEmail) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   auto q = Prepare("UPDATE users SET username = ?2, pending_email = ?3 WHERE id = ?1");
   q.Bind(1, userId).Bind(2, username).Bind(3, pendingEmail).Run();
 }
 
 void SqliteStore::SetTerms(int64_t userId, const std::string& version, bool newsletter, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   auto q = Prepare("UPDATE users SET terms_version = ?2, newsletter = ?3, terms_accepted_at = ?4 WHERE id = ?1");
   q.Bind(1, userId).Bind(2, version).Bind(3, newsletter ? 1 : 0).Bind(4, now).Run();
 }
 
 bool SqliteStore::DeleteUser(int64_t userId) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   auto q = Prepare("DELETE FROM users WHERE id = ?1");
   q.Bind(1, userId).Run();
   return sqlite3_changes(db_) > 0;
@@ -268,13 +295,13 @@ bool SqliteStore::DeleteUser(int64_t userId) {
 
 void SqliteStore::AddMailToken(const std::string& digest, int64_t userId, const std::string& email,
                                int64_t expiresAt) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   auto q = Prepare("INSERT OR REPLACE INTO mail_tokens(digest, user_id, email, expires_at) VALUES(?1, ?2, ?3, ?4)");
   q.BindBlob(1, digest).Bind(2, userId).Bind(3, email).Bind(4, expiresAt).Run();
 }
 
 std::optional<int64_t> SqliteStore::UseMailToken(const std::string& digest, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   int64_t userId = 0;
   std::string email;
@@ -300,14 +327,14 @@ std::optional<int64_t> SqliteStore::UseMailToken(const std::string& digest, int6
 }
 
 int SqliteStore::CountLoginFailures(const std::string& key, int64_t since) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare("SELECT COUNT(*) FROM login_failures WHERE key = ?1 AND at >= ?2");
   q.Bind(1, key).Bind(2, since).Step();
   return static_cast<int>(q.Int(0));
 }
 
 void SqliteStore::AddLoginFailure(const std::string& key, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   // Old failures no longer count towards any window; dropping them keeps the table small.
   Prepare("DELETE FROM login_failures WHERE key = ?1 AND at < ?2").Bind(1, key).Bind(2, now - 86400).Run();
@@ -316,7 +343,7 @@ void SqliteStore::AddLoginFailure(const std::string& key, int64_t now) {
 }
 
 void SqliteStore::ClearLoginFailures(const std::string& key) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Prepare("DELETE FROM login_failures WHERE key = ?1").Bind(1, key).Run();
 }
 
@@ -324,8 +351,10 @@ void SqliteStore::ClearLoginFailures(const std::string& key) {
 
 void SqliteStore::CreateLogin(int64_t userId, const std::string& accessDigest, int64_t accessExpires,
                               const std::string& refreshDigest, int64_t refreshExpires, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
+  // Expired tokens prove nothing any more, not even a reuse.
+  Prepare("DELETE FROM tokens WHERE expires_at <= ?1").Bind(1, now).Run();
   Prepare("INSERT INTO logins(user_id, created_at) VALUES(?1, ?2)").Bind(1, userId).Bind(2, now).Run();
   const int64_t loginId = sqlite3_last_insert_rowid(db_);
   const char* insert = "INSERT INTO tokens(digest, login_id, kind, expires_at) VALUES(?1, ?2, ?3, ?4)";
@@ -337,7 +366,7 @@ void SqliteStore::CreateLogin(int64_t userId, const std::string& accessDigest, i
 RotateResult SqliteStore::RotateRefresh(const std::string& oldRefreshDigest, const std::string& accessDigest,
                                         int64_t accessExpires, const std::string& refreshDigest,
                                         int64_t refreshExpires, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   int64_t loginId = 0;
   bool used = false;
@@ -370,7 +399,7 @@ RotateResult SqliteStore::RotateRefresh(const std::string& oldRefreshDigest, con
 }
 
 std::optional<int64_t> SqliteStore::UserForAccessToken(const std::string& accessDigest, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare(
       "SELECT l.user_id FROM tokens t JOIN logins l ON l.id = t.login_id "
       "WHERE t.digest = ?1 AND t.kind = 0 AND t.expires_at > ?2 AND l.ended = 0");
@@ -379,7 +408,7 @@ std::optional<int64_t> SqliteStore::UserForAccessToken(const std::string& access
 }
 
 void SqliteStore::EndLoginByRefresh(const std::string& refreshDigest) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   int64_t loginId = 0;
   {
@@ -417,12 +446,12 @@ void SqliteStore::WritePrefs(int64_t userId, const std::string& app, const Prefs
 }
 
 PrefsRow SqliteStore::GetPrefs(int64_t userId, const std::string& app) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   return PrefsLocked(userId, app);
 }
 
 PrefsRow SqliteStore::PutPrefs(int64_t userId, const std::string& app, const PrefsRow& values) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   PrefsRow row = values;
   row.localImportDone = PrefsLocked(userId, app).localImportDone;
@@ -432,7 +461,7 @@ PrefsRow SqliteStore::PutPrefs(int64_t userId, const std::string& app, const Pre
 }
 
 PrefsRow SqliteStore::ImportLocalPrefs(int64_t userId, const std::string& app, const PrefsRow& values) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   PrefsRow row = PrefsLocked(userId, app);
   if (!row.localImportDone) {
@@ -456,12 +485,12 @@ int64_t SqliteStore::PlayerForUserLocked(int64_t userId, int64_t now) {
 }
 
 int64_t SqliteStore::PlayerForUser(int64_t userId, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   return PlayerForUserLocked(userId, now);
 }
 
 std::optional<PlayerRow> SqliteStore::FindAnonymous(const std::string& installationId) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare(
       "SELECT id, installation_id, short_name, long_name, total_score, last_activity_at FROM players "
       "WHERE installation_id = ?1");
@@ -478,7 +507,7 @@ std::optional<PlayerRow> SqliteStore::FindAnonymous(const std::string& installat
 
 bool SqliteStore::RegisterAnonymous(const std::string& installationId, const std::string& shortName,
                                     const std::string& longName, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   {
     auto q = Prepare("SELECT 1 FROM players WHERE long_name = ?1 AND installation_id IS NOT ?2");
@@ -493,7 +522,7 @@ bool SqliteStore::RegisterAnonymous(const std::string& installationId, const std
 }
 
 bool SqliteStore::SetAnonymousScore(const std::string& installationId, int64_t totalScore, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   auto q = Prepare("UPDATE players SET total_score = ?2, last_activity_at = ?3 WHERE installation_id = ?1");
   q.Bind(1, installationId).Bind(2, totalScore).Bind(3, now).Run();
   return sqlite3_changes(db_) > 0;
@@ -501,7 +530,7 @@ bool SqliteStore::SetAnonymousScore(const std::string& installationId, int64_t t
 
 std::optional<PrefsRow> SqliteStore::MergeAnonymous(const std::string& installationId, int64_t userId,
                                                     const std::string& app, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   int64_t anonId = 0;
   int64_t anonScore = 0;
@@ -543,7 +572,7 @@ std::optional<PrefsRow> SqliteStore::MergeAnonymous(const std::string& installat
 }
 
 std::vector<OwnedRow> SqliteStore::Owned(int64_t playerId) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   std::vector<OwnedRow> rows;
   auto q = Prepare("SELECT code, quantity FROM owned WHERE player_id = ?1 AND quantity > 0 ORDER BY code");
   q.Bind(1, playerId);
@@ -562,21 +591,21 @@ CompetitionRow ReadCompetition(const SqliteStore::Statement& q) {
 }  // namespace
 
 std::optional<CompetitionRow> SqliteStore::FindCompetition(int64_t tournamentId, const std::string& periodKey) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare(QM_COMPETITION_COLUMNS "WHERE tournament_id = ?1 AND period_key = ?2");
   if (!q.Bind(1, tournamentId).Bind(2, periodKey).Step()) return std::nullopt;
   return ReadCompetition(q);
 }
 
 std::optional<CompetitionRow> SqliteStore::FindCompetitionById(int64_t id) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare(QM_COMPETITION_COLUMNS "WHERE id = ?1");
   if (!q.Bind(1, id).Step()) return std::nullopt;
   return ReadCompetition(q);
 }
 
 CompetitionRow SqliteStore::CreateCompetition(const CompetitionRow& row, const std::vector<CompetitionGameRow>& games) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   {
     // Two requests may race to make the same period; the first one's games stand.
@@ -604,14 +633,14 @@ CompetitionRow SqliteStore::CreateCompetition(const CompetitionRow& row, const s
 }
 
 std::optional<CompetitionGameRow> SqliteStore::CompetitionGame(int64_t competitionId, int seq) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare("SELECT seq, game_id, task FROM competition_games WHERE competition_id = ?1 AND seq = ?2");
   if (!q.Bind(1, competitionId).Bind(2, seq).Step()) return std::nullopt;
   return CompetitionGameRow{static_cast<int>(q.Int(0)), q.Text(1), q.Text(2)};
 }
 
 std::optional<EntryRow> SqliteStore::Entry(int64_t playerId, int64_t competitionId) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare(
       "SELECT started_at, next_seq, completed, cancelled FROM entries WHERE player_id = ?1 AND competition_id = ?2");
   if (!q.Bind(1, playerId).Bind(2, competitionId).Step()) return std::nullopt;
@@ -619,7 +648,7 @@ std::optional<EntryRow> SqliteStore::Entry(int64_t playerId, int64_t competition
 }
 
 EntryRow SqliteStore::StartEntry(int64_t playerId, int64_t competitionId, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   Prepare(
       "INSERT INTO entries(player_id, competition_id, started_at) VALUES(?1, ?2, ?3) "
@@ -637,7 +666,7 @@ EntryRow SqliteStore::StartEntry(int64_t playerId, int64_t competitionId, int64_
 }
 
 void SqliteStore::CancelEntry(int64_t playerId, int64_t competitionId, int64_t /*now*/) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Prepare(
       "INSERT INTO entries(player_id, competition_id, cancelled) VALUES(?1, ?2, 1) "
       "ON CONFLICT(player_id, competition_id) DO UPDATE SET cancelled = 1")
@@ -648,7 +677,7 @@ void SqliteStore::CancelEntry(int64_t playerId, int64_t competitionId, int64_t /
 
 bool SqliteStore::RecordSolve(int64_t playerId, int64_t competitionId, int seq, int gamesTotal,
                               const std::string& prizeCode, bool& completed) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   completed = seq >= gamesTotal;
   Prepare(
@@ -673,7 +702,7 @@ bool SqliteStore::RecordSolve(int64_t playerId, int64_t competitionId, int seq, 
 }
 
 void SqliteStore::Unsubscribe(int64_t playerId, int64_t tournamentId) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Prepare("INSERT OR IGNORE INTO unsubscribed(player_id, tournament_id) VALUES(?1, ?2)")
       .Bind(1, playerId)
       .Bind(2, tournamentId)
@@ -681,7 +710,7 @@ void SqliteStore::Unsubscribe(int64_t playerId, int64_t tournamentId) {
 }
 
 bool SqliteStore::IsUnsubscribed(int64_t playerId, int64_t tournamentId) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare("SELECT 1 FROM unsubscribed WHERE player_id = ?1 AND tournament_id = ?2");
   return q.Bind(1, playerId).Bind(2, tournamentId).Step();
 }
@@ -689,7 +718,7 @@ bool SqliteStore::IsUnsubscribed(int64_t playerId, int64_t tournamentId) {
 // ---- links and archive ----
 
 bool SqliteStore::AddShortLink(const std::string& shortId, const std::string& target, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Prepare("INSERT OR IGNORE INTO short_links(short_id, target, created_at) VALUES(?1, ?2, ?3)")
       .Bind(1, shortId)
       .Bind(2, target)
@@ -699,7 +728,7 @@ bool SqliteStore::AddShortLink(const std::string& shortId, const std::string& ta
 }
 
 std::optional<std::string> SqliteStore::ShortLinkTarget(const std::string& shortId) {
-  Lock lock(mutex_);
+  Use lock(readers_[next_++ % readers_.size()]);
   auto q = Prepare("SELECT target FROM short_links WHERE short_id = ?1");
   if (!q.Bind(1, shortId).Step()) return std::nullopt;
   return q.Text(0);
@@ -707,7 +736,7 @@ std::optional<std::string> SqliteStore::ShortLinkTarget(const std::string& short
 
 int64_t SqliteStore::ArchiveSolve(const std::string& gameId, const std::string& taskJson,
                                   const std::string& solutionJson, int64_t solutionValue, int64_t now) {
-  Lock lock(mutex_);
+  Use lock(writer_);
   Transaction tx(*this);
   Prepare(
       "INSERT INTO archive(game_id, task, solution, best_value, solves, first_at, last_at) "

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <vector>
 #include <unordered_map>
 
 #include "server/store.h"
@@ -18,7 +20,7 @@ namespace qm::server {
 class SqliteStore final : public Store {
  public:
   // Opens (creating when missing) the database file; throws std::runtime_error on failure.
-  explicit SqliteStore(const std::filesystem::path& file);
+  explicit SqliteStore(const std::filesystem::path& file, size_t readers = 8);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -73,8 +75,26 @@ class SqliteStore final : public Store {
                        int64_t solutionValue, int64_t now) override;
 
   class Statement;
+  struct Connection {
+    sqlite3* db = nullptr;
+    // Prepared once, keyed by the statement text's address; used only under `mutex`.
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
+    std::mutex mutex;
+  };
 
  private:
+  // Holds a connection for one store call; Prepare and Exec use the connection held.
+  class Use {
+   public:
+    explicit Use(Connection& connection);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+   private:
+    std::lock_guard<std::mutex> guard_;
+    Connection* previous_;
+  };
   class Transaction;
   Statement Prepare(const char* sql);
   void Exec(const char* sql);
@@ -83,10 +103,10 @@ class SqliteStore final : public Store {
   void WritePrefs(int64_t userId, const std::string& app, const PrefsRow& values);
   int64_t PlayerForUserLocked(int64_t userId, int64_t now);
 
-  sqlite3* db_ = nullptr;
-  // Prepared once, keyed by the statement text's address; used only under mutex_.
-  std::unordered_map<const char*, sqlite3_stmt*> statements_;
-  std::mutex mutex_;
+  sqlite3* db_ = nullptr;  // the writer's, for row ids and change counts
+  Connection writer_;
+  std::vector<Connection> readers_;
+  std::atomic<size_t> next_{0};
 };
 
 }  // namespace qm::server
