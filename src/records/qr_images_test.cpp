@@ -192,6 +192,26 @@ TEST(QrCaptionImage, CaptionShrinksToFitThenBreaksThenRunsPastTheEdges) {
   WriteForReview(*picture->image(), "quelmira_qr_caption_long.png");
 }
 
+TEST(QrCaptionImage, OddCaptionTextIsDrawnWithoutHarm) {
+  const float big = Builder::CaptionFontSize * Builder::SuperSample;
+  const float small = Builder::CaptionMinFontSize * Builder::SuperSample;
+  const std::string texts[] = {
+      "\xFF\xFE\xC3 broken \xE2\x82",                 // not UTF-8
+      "line\nbreak\tand tab",                          // control characters inside
+      "<b>not</b> <color=red>tags</color>",             // shown as written
+      std::string(3000, '/'),                           // breaks everywhere, far too long
+      "\xF0\x9F\x8E\xB2\xE6\x95\xB0\xE7\x8B\xAC",  // outside the font
+  };
+  for (const std::string& text : texts) {
+    const Builder::CaptionStrip strip = Builder::RenderCaptionStrip(text, 738, 104, 48, big, small);
+    ASSERT_TRUE(strip.image);
+    EXPECT_EQ(strip.image->width, 738);
+    EXPECT_EQ(strip.image->height, 104);
+    EXPECT_GE(strip.fontSize, small);
+  }
+  EXPECT_THROW(Builder::RenderCaptionStrip("x", 0, 104, 48, big, small), std::invalid_argument);
+}
+
 TEST(QrCaptionImage, BlankUrlGivesThePlainCode) {
   const QrMatrix m = Encode(ShortLink());
   for (const char* url : {"", "   ", "\t\n"}) {
