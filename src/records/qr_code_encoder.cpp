@@ -78,8 +78,9 @@ constexpr int kLineWords = 3;
 constexpr int kMaxSize = 4 * QrCodeEncoder::MaxVersion + 17;
 static_assert(kMaxSize <= kLineWords * 64);
 
+// Left uninitialised by default, so that scratch lines cost nothing; Line{} is all light.
 struct Line {
-  uint64_t w[kLineWords] = {};
+  uint64_t w[kLineWords];
 
   bool Get(int i) const { return (w[i >> 6] >> (i & 63)) & 1; }
   void Put(int i, bool dark) {
@@ -144,7 +145,7 @@ struct MaskPatterns {
 
   static const MaskPatterns& Get() {
     static const MaskPatterns patterns = [] {
-      MaskPatterns p;
+      MaskPatterns p{};
       for (int m = 0; m < 8; ++m) {
         for (int r = 0; r < 12; ++r) {
           for (int i = 0; i < kMaxSize; ++i) {
@@ -176,7 +177,8 @@ template <class Test>
 void FillLines(BitGrid& bits, int size, Test test) {
   bits.size = size;
   for (int i = 0; i < size; ++i) {
-    Line row, col;
+    Line row{};
+    Line col{};
     for (int j = 0; j < size; ++j) {
       row.w[j >> 6] |= static_cast<uint64_t>(test(static_cast<size_t>(i) * static_cast<size_t>(size) + static_cast<size_t>(j))) << (j & 63);
       col.w[j >> 6] |= static_cast<uint64_t>(test(static_cast<size_t>(j) * static_cast<size_t>(size) + static_cast<size_t>(i))) << (j & 63);

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -34,9 +36,11 @@ QrMatrix Encode(const std::string& text) {
 // A server short link as the library shares it.
 std::string ShortLink() { return ApplicationSettings::GameWebGlShareBaseUrl() + "?s=Qm7xK2pA"; }
 
-void WriteForReview(const eng::Image& image, const char* name) {
+std::filesystem::path WriteForReview(const eng::Image& image, const char* name) {
   const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-  EXPECT_TRUE(eng::WritePNG(image, std::filesystem::path(dir ? dir : "/tmp") / name));
+  const std::filesystem::path path = std::filesystem::path(dir ? dir : "/tmp") / name;
+  EXPECT_TRUE(eng::WritePNG(image, path));
+  return path;
 }
 
 bool IsWhite(const eng::Image& image, int x, int y) {
@@ -135,12 +139,14 @@ TEST(QrCaptionImage, LayoutAroundAVersionFourCode) {
   EXPECT_EQ(InkColumns(image, 690, 738, 564, 668), 0);
   EXPECT_NEAR(InkColumns(image, 0, 369, 564, 668), InkColumns(image, 369, 738, 564, 668), 40);
 
-  // What goes to the clipboard: the PNG itself decodes to the link.
-  const std::vector<uint8_t> png = picture->EncodeToPNG();
+  // What goes to the clipboard: the PNG file, read back, decodes to the link.
+  const std::filesystem::path file = WriteForReview(image, "quelmira_qr_caption.png");
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(png, picture->EncodeToPNG());
   const auto decoded = eng::Texture2D::DecodePNG(png);
   ASSERT_TRUE(decoded);
   EXPECT_THAT(qm::testing::ZbarDecode(*decoded->image()), ::testing::ElementsAre(url));
-  WriteForReview(image, "quelmira_qr_caption.png");
 }
 
 TEST(QrCaptionImage, CaptionShrinksToFitThenBreaksThenRunsPastTheEdges) {
