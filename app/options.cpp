@@ -1,12 +1,17 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 
 namespace qm {
 namespace {
 
-constexpr int kMaxSide = 16384;
+// The largest screens made are 8K panels (7680 x 4320), either way round; anything beyond is a
+// typing error and would cost gigabytes a frame.
+constexpr int kMaxSide = 7680;
+constexpr int64_t kMaxPixels = int64_t{7680} * 4320;
 
 // The whole of `text` as a number.
 template <class T>
@@ -18,15 +23,25 @@ std::optional<T> ParseNumber(std::string_view text) {
   return value;
 }
 
-bool ParseSize(std::string_view text, int& width, int& height) {
+bool ParseSize(std::string_view text, int& width, int& height, std::string& why) {
   const size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
   const auto w = ParseNumber<int>(text.substr(0, x));
   const auto h = ParseNumber<int>(text.substr(x + 1));
-  if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide) return false;
+  if (!w || !h || *w < 1 || *h < 1) return false;
+  if (*w > kMaxSide || *h > kMaxSide || int64_t{*w} * *h > kMaxPixels) {
+    why = " (the largest screen is 7680x4320 or 4320x7680)";
+    return false;
+  }
   width = *w;
   height = *h;
   return true;
+}
+
+bool IsPngName(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".png";
 }
 
 }  // namespace
@@ -59,12 +74,13 @@ std::optional<AppOptions> ParseCommandLine(std::span<const std::string_view> arg
     }
     const std::string_view value = args[++i];
     bool ok = true;
+    std::string why;
     if (flag == "--frames") {
       const auto n = ParseNumber<int>(value);
       ok = n && *n >= 1;
       if (ok) options.frames = *n;
     } else if (flag == "--size") {
-      ok = ParseSize(value, options.width, options.height);
+      ok = ParseSize(value, options.width, options.height, why);
     } else if (flag == "--dpi") {
       const auto d = ParseNumber<float>(value);
       ok = d && std::isfinite(*d) && *d >= 0;
@@ -74,12 +90,18 @@ std::optional<AppOptions> ParseCommandLine(std::span<const std::string_view> arg
       ok = options.seed.has_value();
     } else {
       ok = !value.empty();
-      if (flag == "--screenshot") options.screenshot = value;
+      if (flag == "--screenshot") {
+        options.screenshot = value;
+        if (ok && !IsPngName(*options.screenshot)) {
+          ok = false;
+          why = " (screenshots are PNG files: give a name ending in .png)";
+        }
+      }
       if (flag == "--data-dir") options.dataDir = value;
       if (flag == "--open") options.openURL = std::string(value);
     }
     if (!ok) {
-      error = "bad value for " + std::string(flag) + ": \"" + std::string(value) + "\"";
+      error = "bad value for " + std::string(flag) + ": \"" + std::string(value) + "\"" + why;
       return std::nullopt;
     }
   }

@@ -76,6 +76,31 @@ TEST(ParseCommandLine, RefusesBadFlagsAndValues) {
   }
 }
 
+TEST(ParseCommandLine, SizeStopsAtTheLargestRealScreen) {
+  struct Case {
+    std::string_view size;
+    bool ok;
+  };
+  for (const Case& c : {Case{"7680x4320", true}, Case{"4320x7680", true}, Case{"1x7680", true},
+                        Case{"7681x100", false}, Case{"7680x4321", false}, Case{"5000x7000", false},
+                        Case{"16384x16384", false}}) {
+    std::string error;
+    EXPECT_EQ(Parse({"--size", c.size}, &error).has_value(), c.ok) << c.size;
+    if (!c.ok) {
+      EXPECT_NE(error.find("7680x4320"), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(ParseCommandLine, ScreenshotsArePngFiles) {
+  for (std::string_view name : {"x.png", "shots/X.PNG", "a.b.Png"}) EXPECT_TRUE(Parse({"--screenshot", name})) << name;
+  for (std::string_view name : {"x.jpg", "x", "x.png.bmp", ".png"}) {
+    std::string error;
+    EXPECT_FALSE(Parse({"--screenshot", name}, &error)) << name;
+    EXPECT_NE(error.find(".png"), std::string::npos) << error;
+  }
+}
+
 TEST(ParseCommandLine, HelpIsNotAnError) {
   const auto options = Parse({"--help"});
   ASSERT_TRUE(options);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,11 +77,33 @@ TEST_F(QuelmiraProgram, HeadlessScreenshotHasTheRequestedSizeAndTheBoard) {
 
 TEST_F(QuelmiraProgram, BadFlagsPrintUsageAndExitWithTwo) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--no-such-flag"}, {"--frames", "many"},
-                                               {"--size", "300"}, {"--headless", "--seed"}}) {
+                                               {"--size", "300"}, {"--headless", "--seed"},
+                                               {"--headless", "--screenshot", "x.jpg"}}) {
     const Outcome outcome = Run(args);
     EXPECT_EQ(outcome.exitCode, 2) << args.front();
     EXPECT_NE(outcome.errors.find("usage: quelmira"), std::string::npos) << outcome.errors;
   }
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(QuelmiraProgram, FreshStartsDealDifferentGamesAndASeedRepeatsOne) {
+  std::set<std::string> unseeded, seeded;
+  for (int i = 0; i < 3; ++i) {
+    for (const bool withSeed : {false, true}) {
+      const fs::path png = dir_ / ("start" + std::to_string(i) + (withSeed ? "s" : "") + ".png");
+      std::vector<std::string> args = {"--headless", "--frames", "4", "--size", "200x360", "--screenshot",
+                                       png.string(), "--data-dir", (dir_ / ("data" + png.stem().string())).string()};
+      if (withSeed) args.insert(args.end(), {"--seed", "99"});
+      ASSERT_EQ(Run(args).exitCode, 0);
+      (withSeed ? seeded : unseeded).insert(ReadFile(png));
+    }
+  }
+  EXPECT_GT(unseeded.size(), 1u);
+  EXPECT_EQ(seeded.size(), 1u);
 }
 
 TEST_F(QuelmiraProgram, UnwritableScreenshotFails) {

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "app/scene.h"
+#include "app/startup_checks.h"
 #include "engine/backend/headless_backend.h"
 #include "engine/backend/offscreen_rasterizer.h"
 #include "engine/backend/window_backend.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/audio/audio.h"
@@ -16,6 +19,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/png.h"
+#include "engine/platform/resources.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/texture.h"
 #include "engine/world/world_renderer.h"
@@ -72,7 +76,14 @@ int RunEngine(const AppOptions& options) {
 }  // namespace
 
 int Run(const AppOptions& options) {
-  if (options.seed) eng::Random::Shared().Seed(*options.seed);
+  if (const auto missing = MissingAssets(eng::Resources::Roots())) {
+    std::fprintf(stderr, "quelmira: %s\n", missing->c_str());
+    return 1;
+  }
+  // Without --seed every start deals a new game; the seed is logged so a game can be replayed.
+  const uint64_t seed = options.seed ? *options.seed : eng::Random::EntropySeed();
+  eng::Random::Shared().Seed(seed);
+  eng::Log::Info("random seed " + std::to_string(seed));
   if (options.dataDir) eng::Application::SetPersistentDataPath(*options.dataDir);
   if (options.openURL) eng::Application::SetAbsoluteURL(*options.openURL);
   const int status = RunEngine(options);

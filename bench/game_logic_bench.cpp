@@ -13,9 +13,9 @@
 #include "bench/bench_stats.h"
 #include "engine/core/random.h"
 #include "engine/platform/scene_templates.h"
-#include "src/puzzle/allowed_numbers.h"
-#include "src/puzzle/game_logic_fakes.h"
-#include "src/puzzle/number_set.h"
+#include "src/puzzle/numbers/allowed_numbers.h"
+#include "testing/puzzle/game_logic_fakes_testing.h"
+#include "src/puzzle/numbers/number_set.h"
 #include "testing/harness.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "bench/bench_stats.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "src/puzzle/game_logic_testing.h"
-#include "src/puzzle/game_source.h"
+#include "testing/puzzle/game_logic_testing.h"
+#include "src/puzzle/generator/game_source.h"
 
 namespace {
 

@@ -4,6 +4,13 @@
 #
 # Sources are the folder's *.cpp files (not recursive); *_test.cpp go to <target>_test.
 # The library is STATIC, or INTERFACE when the folder has only headers so far.
+# Every test runs with this environment: no display or sound, and the data, cache and temporary
+# folders inside the build tree, so a test never touches the user's files or another user's.
+set(QM_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${QM_TEST_HOME}/data ${QM_TEST_HOME}/cache ${QM_TEST_HOME}/tmp)
+set(QM_TEST_ENVIRONMENT
+    "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_DATA_HOME=${QM_TEST_HOME}/data;XDG_CACHE_HOME=${QM_TEST_HOME}/cache;TMPDIR=${QM_TEST_HOME}/tmp;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp:print_suppressions=0")
+
 function(qm_module target)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -35,7 +42,7 @@ function(qm_module target)
     gtest_discover_tests(${target}_test
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp:print_suppressions=0")
+      PROPERTIES ENVIRONMENT "${QM_TEST_ENVIRONMENT}")
   endif()
 endfunction()
 

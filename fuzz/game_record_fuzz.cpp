@@ -9,7 +9,7 @@
 
 #include "src/foundation/errors.h"
 #include "src/foundation/my_json_util.h"
-#include "src/puzzle/game.h"
+#include "src/puzzle/record/game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a saved-games tree. The reader never throws: it accepts or refuses with
 // a reason and leaves the store untouched on refusal. An accepted tree writes, reads back to the
-// same text and lists every folder.
+// same text, lists every folder, and each entry is the one its own path finds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +15,9 @@ namespace {
 void ListAll(const qm::StringStore& store, const std::string& path, const qm::StringStoreNode& folder) {
   if (qm::StringStoreOps::List(store, path).size() > folder.Children.size()) std::abort();
   for (const auto& child : folder.Children) {
-    if (child->IsFolder && child->Name) ListAll(store, qm::StringStoreOps::CombinePath(path, *child->Name), *child);
+    if (!child->Name || child->Name->empty() || child->Name->find('/') != std::string::npos) std::abort();
+    if (folder.FindChild(*child->Name) != child.get()) std::abort();
+    if (child->IsFolder) ListAll(store, qm::StringStoreOps::CombinePath(path, *child->Name), *child);
   }
 }
 

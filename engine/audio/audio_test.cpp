@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/resources.h"
+#include "engine/platform/scratch_dir_testing.h"
 
 namespace eng {
 namespace {
@@ -41,14 +43,15 @@ void WriteWav(const fs::path& path, double seconds, int rate = 22050) {
 class AudioTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() / ("qm_audio_test_" + std::to_string(::getpid()));
+    scratch = std::make_unique<testing::ScratchDir>();
+    dir = scratch->path();
     fs::create_directories(dir / "Media");
     WriteWav(dir / "Media" / "one.wav", 1.0);
     WriteWav(dir / "Media" / "half.wav", 0.5);
     std::ofstream(dir / "Media" / "broken.wav") << "not a sound";
     ASSERT_TRUE(AudioDevice::Open(AudioDevice::Mode::Silent));
   }
-  static void TearDownTestSuite() { fs::remove_all(dir); }
+  static void TearDownTestSuite() { scratch.reset(); }
 
   void SetUp() override {
     saved = Resources::Roots();
@@ -71,6 +74,7 @@ class AudioTest : public ::testing::Test {
     engine.RunFrame();
   }
 
+  static inline std::unique_ptr<testing::ScratchDir> scratch;
   static inline fs::path dir;
   std::vector<fs::path> saved;
   ManualClock* clock = new ManualClock;

@@ -23,6 +23,18 @@ float Random::Range(float minInclusive, float maxInclusive) {
   return minInclusive + (maxInclusive - minInclusive) * Value();
 }
 
+uint64_t Random::EntropySeed() {
+  std::random_device entropy;
+  static_assert(sizeof(std::random_device::result_type) == 4);
+  return (static_cast<uint64_t>(entropy()) << 32) | entropy();
+}
+
+uint64_t Random::SeedFromEntropy() {
+  const uint64_t seed = EntropySeed();
+  Seed(seed);
+  return seed;
+}
+
 Random& Random::Shared() {
   static Random shared;
   return shared;

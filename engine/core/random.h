@@ -12,6 +12,9 @@ class Random {
   explicit Random(uint64_t seed = 0x5eed) : gen_(seed) {}
 
   void Seed(uint64_t seed) { gen_.seed(seed); }
+  // Seeds from the operating system's entropy source and returns the seed, so a run can be told
+  // and replayed.
+  uint64_t SeedFromEntropy();
 
   // Uniform int in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
   int Range(int minInclusive, int maxExclusive);
@@ -21,7 +24,10 @@ class Random {
   float Value();
   uint64_t NextU64() { return gen_(); }
 
-  // The engine's process-wide source, seeded from --seed (or the default seed).
+  // 64 bits from the operating system's entropy source.
+  static uint64_t EntropySeed();
+
+  // The engine's process-wide source: the program seeds it from --seed, else from entropy.
   static Random& Shared();
 
  private:

@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <climits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
@@ -72,39 +74,74 @@ void Statement::Run() {
   }
 }
 
-sqlite3* OpenConnection(const std::filesystem::path& path) {
+// "file:" URI of a path: everything but unreserved characters and '/' percent-encoded.
+std::string FileUri(const std::filesystem::path& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : path.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
+// The ways of opening a store file, tried in this order until one works.
+enum class OpenMode {
+  ReadWrite,
+  ReadOnly,   // needs the write-ahead log's index, which a read-only folder may not allow
+  Immutable,  // reads the main file alone, without locks; what the log still holds is not seen
+};
+
+sqlite3* OpenConnection(const std::filesystem::path& path, OpenMode mode) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = mode == OpenMode::ReadWrite ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                 : mode == OpenMode::ReadOnly ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+                                              : sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &db,
+                                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
     throw SqliteError(message);
   }
-  // Another process may hold the write lock for a moment while it saves.
-  sqlite3_busy_timeout(db, 5000);
+  // A second instance may hold the lock for a moment while it saves; one that keeps it makes the
+  // open fall back to reading.
+  sqlite3_busy_timeout(db, 1000);
   return db;
 }
 
 }  // namespace
 
 struct PreferenceStore::Db {
-  explicit Db(const std::filesystem::path& path) : db(OpenConnection(path)) {
+  Db(const std::filesystem::path& path, OpenMode mode) : db(OpenConnection(path, mode)) {
     try {
-      Statement journal(db, "PRAGMA journal_mode=WAL");
-      if (!journal.Step() ||
-          std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(journal.get(), 0))) != "wal") {
-        throw SqliteError("write-ahead logging unavailable");
+      if (mode == OpenMode::ReadWrite) {
+        // The file itself may be write-protected, which SQLite answers with a read-only connection.
+        if (sqlite3_db_readonly(db, "main") == 1) throw SqliteError("the file is read-only");
+        Statement journal(db, "PRAGMA journal_mode=WAL");
+        if (!journal.Step() ||
+            std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(journal.get(), 0))) != "wal") {
+          throw SqliteError("write-ahead logging unavailable");
+        }
+        Statement(db, "PRAGMA synchronous=FULL").Run();
+        // The value column has no declared type, so ints stay ints and strings stay strings.
+        Statement(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)").Run();
+        upsert = std::make_unique<Statement>(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)");
+        remove = std::make_unique<Statement>(db, "DELETE FROM prefs WHERE key = ?1");
+        removeAll = std::make_unique<Statement>(db, "DELETE FROM prefs");
+        begin = std::make_unique<Statement>(db, "BEGIN IMMEDIATE");
+        commit = std::make_unique<Statement>(db, "COMMIT");
+        rollback = std::make_unique<Statement>(db, "ROLLBACK");
+        sqlite3_busy_timeout(db, 5000);
+      } else {
+        // Reads the whole table once, so a file that cannot be read fails here and not key by key.
+        Statement(db, "SELECT count(*) FROM prefs").Run();
       }
-      Statement(db, "PRAGMA synchronous=FULL").Run();
-      // The value column has no declared type, so ints stay ints and strings stay strings.
-      Statement(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)").Run();
       select = std::make_unique<Statement>(db, "SELECT value FROM prefs WHERE key = ?1");
-      upsert = std::make_unique<Statement>(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)");
-      remove = std::make_unique<Statement>(db, "DELETE FROM prefs WHERE key = ?1");
-      removeAll = std::make_unique<Statement>(db, "DELETE FROM prefs");
-      begin = std::make_unique<Statement>(db, "BEGIN IMMEDIATE");
-      commit = std::make_unique<Statement>(db, "COMMIT");
-      rollback = std::make_unique<Statement>(db, "ROLLBACK");
     } catch (...) {
       Finalize();
       throw;
@@ -130,10 +167,27 @@ struct PreferenceStore::Db {
 
 PreferenceStore::PreferenceStore(const std::filesystem::path& path) : path_(path) {
   try {
-    db_ = std::make_unique<Db>(path);
+    db_ = std::make_unique<Db>(path, OpenMode::ReadWrite);
+    access_ = PreferenceAccess::ReadWrite;
+    return;
   } catch (const SqliteError& e) {
-    Log::Error("PlayerPrefs: cannot open " + path.string() + ": " + e.what() + "; values will not be kept");
+    Log::Error("PlayerPrefs: cannot open " + path.string() + " for writing: " + e.what());
   }
+  // Never create or write the file from here on: what it holds stays as it is.
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::Immutable}) {
+      try {
+        db_ = std::make_unique<Db>(path, mode);
+        access_ = PreferenceAccess::ReadOnly;
+        Log::Error("PlayerPrefs: reading " + path.string() + " read-only; changes will not be kept");
+        return;
+      } catch (const SqliteError& e) {
+        Log::Warning("PlayerPrefs: cannot read " + path.string() + ": " + e.what());
+      }
+    }
+  }
+  Log::Error("PlayerPrefs: keeping values in memory only; changes will not be kept");
 }
 
 PreferenceStore::~PreferenceStore() = default;
@@ -196,8 +250,10 @@ void PreferenceStore::DeleteAll() {
 
 bool PreferenceStore::Save() {
   if (!HasUnsavedChanges()) return true;
-  if (!db_) {
-    Log::Error("PlayerPrefs: cannot save to " + path_.string() + ": the store is not open");
+  if (access_ != PreferenceAccess::ReadWrite) {
+    if (!std::exchange(refusalLogged_, true)) {
+      Log::Error("PlayerPrefs: cannot save to " + path_.string() + ": the store is not open for writing");
+    }
     return false;
   }
   try {
@@ -259,5 +315,6 @@ bool PlayerPrefs::HasKey(std::string_view key) { return Store().HasKey(key); }
 void PlayerPrefs::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
 void PlayerPrefs::DeleteAll() { Store().DeleteAll(); }
 bool PlayerPrefs::Save() { return Store().Save(); }
+PreferenceAccess PlayerPrefs::Access() { return Store().access(); }
 
 }  // namespace eng

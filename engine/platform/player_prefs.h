@@ -13,19 +13,29 @@
 
 namespace eng {
 
+// How far a store reaches its file.
+enum class PreferenceAccess {
+  ReadWrite,   // reads and saves
+  ReadOnly,    // reads what the file holds; changes stay in memory
+  MemoryOnly,  // the file could not be read at all; changes stay in memory
+};
+
 // One connection to a store file (SQLite, WAL, synchronous FULL).
 class PreferenceStore {
  public:
-  // Opens or creates the database at `path`. When that fails the error is logged and the store keeps
-  // its values in memory only (Save then fails).
+  // Opens or creates the database at `path`. When it cannot be opened for writing (damaged, locked
+  // by another process, a read-only folder, a full disk) the error is logged and the file is read
+  // read-only where that works, else not at all; either way the file is never written and changes
+  // stay in memory (Save then fails).
   explicit PreferenceStore(const std::filesystem::path& path);
   // Closes the database; changes not saved are dropped.
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-  // False when the database could not be opened.
-  bool persistent() const { return db_ != nullptr; }
+  PreferenceAccess access() const { return access_; }
+  // Saves reach the file.
+  bool persistent() const { return access_ == PreferenceAccess::ReadWrite; }
   const std::filesystem::path& path() const { return path_; }
 
   int GetInt(std::string_view key, int defaultValue = 0) const;
@@ -51,6 +61,8 @@ class PreferenceStore {
   std::unique_ptr<Db> db_;
   std::map<std::string, Value, std::less<>> pending_;
   bool clearAll_ = false;  // DeleteAll since the last Save
+  PreferenceAccess access_ = PreferenceAccess::MemoryOnly;
+  bool refusalLogged_ = false;
 };
 
 // The process-wide store, "prefs.sqlite" in Application::persistentDataPath(), opened on first use.
@@ -64,6 +76,7 @@ class PlayerPrefs {
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
   static bool Save();
+  static PreferenceAccess Access();
 
   // Switches to the store at `path` (the current one closes; unsaved changes are dropped).
   static void Open(const std::filesystem::path& path);

@@ -9,6 +9,8 @@
 #include <climits>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
@@ -199,6 +201,7 @@ TEST_F(PreferenceStoreTest, UnusableFileKeepsValuesInMemoryAndLeavesItAlone) {
   PreferenceStore store(File());
   Log::SetQuiet(false);
   EXPECT_FALSE(store.persistent());
+  EXPECT_EQ(store.access(), PreferenceAccess::MemoryOnly);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "PlayerPrefs: cannot open"));
 
   store.SetInt("k", 4);
@@ -208,6 +211,77 @@ TEST_F(PreferenceStoreTest, UnusableFileKeepsValuesInMemoryAndLeavesItAlone) {
   Log::SetQuiet(false);
   EXPECT_TRUE(store.HasUnsavedChanges());
   EXPECT_EQ(std::filesystem::file_size(File()), 4096u);
+}
+
+// The file's bytes, to show a store left them alone.
+std::string Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(PreferenceStoreTest, AStoreLockedByAnotherProcessIsReadButNeverWritten) {
+  {
+    PreferenceStore store(File());
+    store.SetInt("level", 7);
+    store.SetString("name", "kept");
+    ASSERT_TRUE(store.Save());
+  }
+  const std::string before = Bytes(File());
+  // Another instance holding the store's lock for good.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  LogCapture log;
+  Log::SetQuiet(true);
+  {
+    PreferenceStore store(File());
+    EXPECT_EQ(store.access(), PreferenceAccess::ReadOnly);
+    EXPECT_FALSE(store.persistent());
+    EXPECT_EQ(store.GetInt("level"), 7);
+    EXPECT_EQ(store.GetString("name"), "kept");
+    store.SetInt("level", 8);
+    EXPECT_EQ(store.GetInt("level"), 8);  // the session goes on in memory
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(store.Save());
+  }
+  Log::SetQuiet(false);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "changes will not be kept"));
+  int refusals = 0;
+  for (const LogEntry& entry : log.Entries()) refusals += entry.message.find("cannot save") != std::string::npos;
+  EXPECT_EQ(refusals, 1) << "a refused save is logged once";
+  sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Bytes(File()), before);
+  EXPECT_EQ(PreferenceStore(File()).GetInt("level"), 7);
+}
+
+TEST_F(PreferenceStoreTest, AStoreInAReadOnlyFolderIsReadButNeverWritten) {
+  {
+    PreferenceStore store(File());
+    store.SetInt("level", 7);
+    ASSERT_TRUE(store.Save());
+  }
+  const std::string before = Bytes(File());
+  std::filesystem::permissions(File(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                                std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  const int status = InChild([&] {
+    // Permissions do not bind the superuser: drop to an ordinary user first.
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(2);
+    Log::SetQuiet(true);
+    PreferenceStore store(File());
+    const bool read = store.access() == PreferenceAccess::ReadOnly && store.GetInt("level") == 7;
+    store.SetInt("level", 8);
+    _exit(read && !store.Save() && store.GetInt("level") == 8 ? 0 : 1);
+  });
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Bytes(File()), before);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "prefs.sqlite-wal"));
 }
 
 TEST_F(PreferenceStoreTest, SharedStoreOpensInTheDataFolder) {

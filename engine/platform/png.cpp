@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -84,6 +85,78 @@ std::vector<uint8_t> EncodeToPNG(const Image& image) {
     bytes.clear();
   }
   return bytes;
+}
+
+namespace {
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+bool IsChunkType(const uint8_t* p, const char (&type)[5]) { return std::memcmp(p, type, 4) == 0; }
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+}  // namespace
+
+std::string CheckPNGFraming(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return "not a PNG image";
+  size_t at = 8;
+  bool first = true;
+  bool sawData = false;
+  while (true) {
+    if (bytes.size() - at < 12) return "truncated chunk at byte " + std::to_string(at);
+    const uint32_t length = BigEndian32(bytes.data() + at);
+    const uint8_t* type = bytes.data() + at + 4;
+    if (length > 0x7FFFFFFFu) return "chunk length out of range at byte " + std::to_string(at);
+    for (int i = 0; i < 4; ++i) {
+      const uint8_t c = type[i];
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return "bad chunk type at byte " + std::to_string(at);
+    }
+    if (bytes.size() - at - 12 < length) return "chunk runs past the end at byte " + std::to_string(at);
+    if (first != IsChunkType(type, "IHDR") || (first && length != 13)) return "IHDR is not the first chunk";
+    first = false;
+    if (IsChunkType(type, "IDAT")) sawData = true;
+    at += 12 + static_cast<size_t>(length);
+    if (IsChunkType(type, "IEND")) return sawData ? std::string() : "no image data";
+  }
+}
+
+std::optional<Image> DecodePNG(std::span<const uint8_t> bytes, int maxSide, std::string& error) {
+  error = CheckPNGFraming(bytes);
+  if (!error.empty()) return std::nullopt;
+  const uint32_t width = BigEndian32(bytes.data() + 16), height = BigEndian32(bytes.data() + 20);
+  const auto limit = static_cast<uint32_t>(std::max(maxSide, 1));
+  if (width < 1 || height < 1 || width > limit || height > limit ||
+      int64_t{width} * int64_t{height} > kMaxPNGPixels) {
+    error = "PNG of " + std::to_string(width) + " x " + std::to_string(height) + " exceeds " + std::to_string(limit) +
+            " per side or " + std::to_string(kMaxPNGPixels) + " pixels";
+    return std::nullopt;
+  }
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+    error = "PNG too large";
+    return std::nullopt;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* decoded = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  SDL_Surface* rgba = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (decoded) SDL_FreeSurface(decoded);
+  if (!rgba || rgba->w != static_cast<int>(width) || rgba->h != static_cast<int>(height)) {
+    error = std::string("cannot decode PNG: ") + IMG_GetError();
+    if (rgba) SDL_FreeSurface(rgba);
+    return std::nullopt;
+  }
+  Image image(rgba->w, rgba->h);
+  SDL_LockSurface(rgba);
+  const size_t row = static_cast<size_t>(rgba->w) * 4;
+  for (int y = 0; y < rgba->h; ++y) {
+    std::memcpy(image.rgba.data() + static_cast<size_t>(y) * row,
+                static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch, row);
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return image;
 }
 
 bool WritePNG(const Image& image, const std::filesystem::path& path) {

@@ -1,8 +1,5 @@
 #include "engine/world/texture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,10 +23,6 @@ std::shared_ptr<Image> NewImage(int width, int height) {
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-uint32_t BigEndian32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
 RenderTexture::Rasterizer& InstalledRasterizer() {
   static RenderTexture::Rasterizer rasterizer;
   return rasterizer;
@@ -52,38 +45,13 @@ std::shared_ptr<Texture2D> Texture2D::Load(std::string_view resourcePath) {
 }
 
 std::shared_ptr<Texture2D> Texture2D::DecodePNG(std::span<const uint8_t> bytes, int maxSide) {
-  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  // Signature, then the IHDR chunk: length, "IHDR", width, height.
-  if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
-    Log::Warning("Texture2D: not a PNG image");
+  std::string error;
+  std::optional<Image> image = eng::DecodePNG(bytes, std::clamp(maxSide, 1, kMaxSide), error);
+  if (!image) {
+    Log::Warning("Texture2D: " + error);
     return nullptr;
   }
-  const uint32_t width = BigEndian32(bytes.data() + 16), height = BigEndian32(bytes.data() + 20);
-  const auto limit = static_cast<uint32_t>(std::clamp(maxSide, 1, kMaxSide));
-  if (width < 1 || height < 1 || width > limit || height > limit) {
-    Log::Warning("Texture2D: PNG of " + std::to_string(width) + " x " + std::to_string(height) + " exceeds " + std::to_string(limit));
-    return nullptr;
-  }
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* decoded = rw ? IMG_LoadPNG_RW(rw) : nullptr;
-  if (rw) SDL_RWclose(rw);
-  SDL_Surface* rgba = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-  if (decoded) SDL_FreeSurface(decoded);
-  if (!rgba || rgba->w != static_cast<int>(width) || rgba->h != static_cast<int>(height)) {
-    Log::Warning(std::string("Texture2D: cannot decode PNG: ") + IMG_GetError());
-    if (rgba) SDL_FreeSurface(rgba);
-    return nullptr;
-  }
-  auto texture = std::make_shared<Texture2D>(rgba->w, rgba->h);
-  SDL_LockSurface(rgba);
-  const size_t row = static_cast<size_t>(rgba->w) * 4;
-  for (int y = 0; y < rgba->h; ++y) {
-    std::memcpy(texture->image_->rgba.data() + static_cast<size_t>(y) * row,
-                static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch, row);
-  }
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
-  return texture;
+  return std::make_shared<Texture2D>(std::make_shared<Image>(std::move(*image)));
 }
 
 uint8_t* Texture2D::At(int x, int y) const {

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/resources.h"
+#include "engine/platform/scratch_dir_testing.h"
 #include "engine/world/sprite.h"
 
 namespace eng {
@@ -90,7 +91,8 @@ TEST(Sprite, RectPivotAndSize) {
 
 TEST(Sprite, FromResources) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "qm_sprite_test";
+  const testing::ScratchDir scratch;
+  const fs::path dir = scratch.path();
   fs::create_directories(dir / "Icons");
   Texture2D picture(20, 10);
   std::ofstream(dir / "Icons" / "up.png", std::ios::binary).write(reinterpret_cast<const char*>(picture.EncodeToPNG().data()),
@@ -106,7 +108,6 @@ TEST(Sprite, FromResources) {
   EXPECT_EQ(LoadAllSprites("Icons/up").size(), 1u);
   EXPECT_TRUE(LoadAllSprites("Icons/none").empty());
   Resources::SetRoots(saved);
-  fs::remove_all(dir);
 }
 
 }  // namespace

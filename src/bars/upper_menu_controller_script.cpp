@@ -12,7 +12,7 @@
 #include "src/foundation/ui/virtual_screen_ui_layout.h"
 #include "src/foundation/user_conf.h"
 #include "src/shell/dispatcher_script.h"
-#include "src/puzzle/game_logic.h"
+#include "src/puzzle/rules/game_logic.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/plain_ui.h"

@@ -40,23 +40,13 @@ class ApplicationSettings {
   static std::string GetPrivacyPolicyUrl(std::string_view languageCode);
 };
 
-// The build stamp. The build may define QM_BUILD_BRANCH, QM_BUILD_DATE (yyyy-MM-dd) and
-// QM_BUILD_COMMIT; without them the stamp reads "dev", "0000-00-00" and "unknown".
-#ifndef QM_BUILD_BRANCH
-#define QM_BUILD_BRANCH "dev"
-#endif
-#ifndef QM_BUILD_DATE
-#define QM_BUILD_DATE "0000-00-00"
-#endif
-#ifndef QM_BUILD_COMMIT
-#define QM_BUILD_COMMIT "unknown"
-#endif
-
+// The build stamp, which the build generates from git: branch, date (yyyy-MM-dd) and short
+// commit; "dev", the build date and "unknown" when the tree was built without git.
 class BuildInfoData {
  public:
-  static constexpr std::string_view StampedBranch = QM_BUILD_BRANCH;
-  static constexpr std::string_view StampedDate = QM_BUILD_DATE;
-  static constexpr std::string_view StampedCommit = QM_BUILD_COMMIT;
+  static const std::string_view StampedBranch;
+  static const std::string_view StampedDate;
+  static const std::string_view StampedCommit;
 };
 
 class BuildInfo {

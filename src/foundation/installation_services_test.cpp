@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <regex>
 
@@ -49,6 +50,17 @@ TEST_F(InstallationServicesTest, ShortNameRule) {
            Case{"Жора", ""},
            Case{"\u0663\u0664", ""},  // Arabic-Indic digits
            Case{"bad\xff", "anonymous_name.error_chars"},
+           // Letters and decimal digits by category only: no letter numbers, other numbers or marks.
+           Case{"\u216B", "anonymous_name.error_chars"},   // ROMAN NUMERAL TWELVE (Nl)
+           Case{"x\u00B2", "anonymous_name.error_chars"},  // SUPERSCRIPT TWO (No)
+           Case{"e\u0301", "anonymous_name.error_chars"},  // COMBINING ACUTE ACCENT (Mn)
+           Case{"\u2460", "anonymous_name.error_chars"},   // CIRCLED DIGIT ONE (No)
+           Case{"\U0001F600", "anonymous_name.error_chars"},
+           Case{"\u4E2D\u6587\u02B0\u01C5", ""},  // Lo, Lo, Lm, Lt
+           Case{"\uFF11\U0001D7CE", ""},            // fullwidth and mathematical digits (Nd)
+           Case{"\xC0\x80", "anonymous_name.error_chars"},       // overlong NUL
+           Case{"\xED\xA0\x80", "anonymous_name.error_chars"},  // a surrogate
+           Case{"ab\xE4\xB8", "anonymous_name.error_chars"},     // truncated
        }) {
     std::string errorKey = "stale";
     const bool ok = AnonymousUserService::TryValidateShortName(c.name, errorKey);
@@ -225,6 +237,20 @@ TEST(ApplicationSettingsTest, KeypadLayoutKeys) {
 TEST(ApplicationSettingsTest, BuildLabel) {
   EXPECT_EQ(BuildInfo::BuildLabel(),
             "#" + std::string(BuildInfoData::StampedDate) + "-" + std::string(BuildInfoData::StampedCommit));
+  EXPECT_EQ(BuildInfo::VersionLabel(), BuildInfoData::StampedBranch);
+}
+
+TEST(ApplicationSettingsTest, TheBuildStampsDateAndCommit) {
+  const std::string date(BuildInfoData::StampedDate);
+  EXPECT_TRUE(std::regex_match(date, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]"))) << date;
+  const std::string commit(BuildInfoData::StampedCommit);
+  // This source tree is a git checkout, so the commit and branch are known.
+  if (std::filesystem::exists(std::filesystem::path(QM_SOURCE_DIR) / ".git")) {
+    EXPECT_TRUE(std::regex_match(commit, std::regex("[0-9a-f]{7,}"))) << commit;
+    EXPECT_FALSE(BuildInfoData::StampedBranch.empty());
+  } else {
+    EXPECT_EQ(commit, "unknown");
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "src/foundation/string_store.h"
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "engine/core/log.h"
+#include "src/foundation/my_json_util.h"
 #include "src/foundation/text_util.h"
 
 namespace qm {
@@ -377,6 +381,43 @@ class GuardedTreeReader {
   std::string error_;
 };
 
+// Gives every entry a name a path can reach: not empty, without '/', unique among its siblings.
+// Names that already qualify keep it, the first of equal names included; the others are renamed,
+// so no entry can stand for another and nothing becomes unreachable.
+struct NameRepair {
+  int count = 0;
+  std::string first;
+
+  void Folder(StringStoreNode& folder, const std::string& path) {
+    std::set<std::string, std::less<>> taken;
+    std::vector<StringStoreNode*> renamed;
+    for (const auto& child : folder.Children) {
+      if (IsAddressable(child->Name) && taken.insert(*child->Name).second) continue;
+      renamed.push_back(child.get());
+    }
+    std::map<std::string, int, std::less<>> nextSuffix;
+    for (StringStoreNode* child : renamed) {
+      std::string base = child->Name.value_or("");
+      std::replace(base.begin(), base.end(), '/', '_');
+      if (base.empty()) base = "unnamed";
+      std::string name = base;
+      for (int& suffix = nextSuffix.try_emplace(base, 2).first->second; taken.contains(name); ++suffix) {
+        name = base + " (" + std::to_string(suffix) + ")";
+      }
+      if (count++ == 0) {
+        first = "'" + child->Name.value_or("") + "' in '" + path + "' is now '" + name + "'";
+      }
+      child->Name = name;
+      taken.insert(std::move(name));
+    }
+    for (const auto& child : folder.Children) Folder(*child, path.empty() ? *child->Name : path + "/" + *child->Name);
+  }
+
+  static bool IsAddressable(const std::optional<std::string>& name) {
+    return name && !name->empty() && name->find('/') == std::string::npos;
+  }
+};
+
 }  // namespace
 
 bool StringStoreJson::TryValidateJsonStructure(std::string_view json, std::string& error) {
@@ -419,6 +460,11 @@ int32_t StringStoreJson::MeasureMaxJsonBracketNestingDepth(std::string_view json
 
 bool StringStoreJson::TryPopulateFromJson(std::string_view json, StringStore& store, std::string& error) {
   error.clear();
+  if (json.size() > MyJsonUtil::MaxTextBytes) {
+    error = "USER_GAMES JSON of " + std::to_string(json.size()) + " bytes exceeds the limit of " +
+            std::to_string(MyJsonUtil::MaxTextBytes) + " bytes.";
+    return false;
+  }
   if (IsBlank(json)) return true;
   if (!TryValidateJsonStructure(json, error)) return false;
 
@@ -440,6 +486,13 @@ bool StringStoreJson::TryPopulateFromJson(std::string_view json, StringStore& st
   } catch (const StringStoreLoadException& ex) {
     error = ex.what();
     return false;
+  }
+  NameRepair repair;
+  repair.Folder(parsed.Root, "");
+  if (repair.count > 0) {
+    eng::Log::Warning("USER_GAMES: renamed " + std::to_string(repair.count) +
+                      " entries that no path could reach (empty, holding '/' or repeating a sibling's name); first: " +
+                      repair.first + ".");
   }
   store.Root = std::move(parsed.Root);
   return true;

@@ -94,8 +94,10 @@ class StringStoreJson {
   // Reads `json` into a new tree and, when every check passes, replaces `store.Root` with it. On
   // refusal returns false with the reason in `error` and leaves `store` as it was. Empty or blank
   // text is accepted and changes nothing. Keys are matched exactly; unknown keys, null values and
-  // null entries of "Children" are skipped; a known key with a value of another type, and text after
-  // the top object, refuse the whole text.
+  // null entries of "Children" are skipped; a known key with a value of another type, text after
+  // the top object and text longer than MyJsonUtil::MaxTextBytes refuse the whole text. Entries no
+  // path can reach (no name, an empty one, one holding '/', or a sibling's name) are renamed on
+  // reading ("a/b" becomes "a_b", the empty name "unnamed", a second "x" "x (2)"), with one warning.
   static bool TryPopulateFromJson(std::string_view json, StringStore& store, std::string& error);
 
   // The cheap check run first: the trimmed text begins with '{' and its brackets balance.

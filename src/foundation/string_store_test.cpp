@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
+#include "src/foundation/my_json_util.h"
+
 namespace qm {
 namespace {
 
@@ -174,9 +177,74 @@ TEST(StringStoreJsonTest, ChildEntriesStartEmptyAndIgnoreUnknownKeysAndNulls) {
   ASSERT_EQ(store.Root.Children.size(), 3u);
   EXPECT_EQ(store.Root.Children[0]->Name, "a");
   EXPECT_FALSE(store.Root.Children[0]->IsFolder);
-  EXPECT_EQ(store.Root.Children[1]->Name, std::nullopt);
+  EXPECT_EQ(store.Root.Children[1]->Name, "unnamed");  // renamed, so a path reaches it
   EXPECT_EQ(store.Root.Children[1]->Content, std::nullopt);
   EXPECT_TRUE(store.Root.Children[2]->IsFolder);
+}
+
+// Names of a folder's children, in order.
+std::vector<std::string> Names(const StringStoreNode& folder) {
+  std::vector<std::string> names;
+  for (const auto& child : folder.Children) names.push_back(child->Name.value_or("<none>"));
+  return names;
+}
+
+TEST(StringStoreJsonTest, EntriesNoPathCanReachAreRenamedOnReading) {
+  const struct {
+    const char* children;  // JSON of the root's children
+    std::vector<std::string> names;
+  } cases[] = {
+      {R"({"Name":""},{"Name":"/"},{"Name":"a/b"},{})", {"unnamed", "_", "a_b", "unnamed (2)"}},
+      {R"j({"Name":"x"},{"Name":"x"},{"Name":"x (2)"})j", {"x", "x (3)", "x (2)"}},
+      {R"({"Name":"x","IsFolder":true},{"Name":"x"})", {"x", "x (2)"}},
+      {R"({"Name":"a_b"},{"Name":"a/b"},{"Name":"/a/b/"})", {"a_b", "a_b (2)", "_a_b_"}},
+      {R"({"Name":" "},{"Name":"X"},{"Name":"x"})", {" ", "X", "x"}},  // reachable as they are
+  };
+  for (const auto& c : cases) {
+    StringStore store;
+    eng::LogCapture log;
+    eng::Log::SetQuiet(true);
+    ASSERT_EQ(Read(std::string(R"({"Root":{"Name":"root","IsFolder":true,"Children":[)") + c.children + "]}}", store), "");
+    eng::Log::SetQuiet(false);
+    EXPECT_EQ(Names(store.Root), c.names) << c.children;
+    const bool renamed = Names(store.Root) != std::vector<std::string>{" ", "X", "x"};
+    EXPECT_EQ(log.Count(eng::LogLevel::Warning), renamed ? 1 : 0) << c.children;
+    // Read back, the tree stays as it is.
+    const std::string json = StringStoreJson::ToJson(store);
+    StringStore again;
+    ASSERT_EQ(Read(json, again), "");
+    EXPECT_EQ(StringStoreJson::ToJson(again), json);
+  }
+}
+
+TEST(StringStoreJsonTest, RenamingWarnsOnceAndKeepsTheEntriesApart) {
+  StringStore store;
+  eng::LogCapture log;
+  eng::Log::SetQuiet(true);
+  ASSERT_EQ(Read(R"({"Root":{"Children":[{"Name":"Tavrimel","IsFolder":true,"Children":[)"
+                 R"({"Name":"","IsFolder":true,"Children":[{"Name":"a/b","Content":"1"},{"Name":"a/b","Content":"2"}]},)"
+                 R"({"Name":"g","Content":"3"}]}]}})",
+                 store),
+            "");
+  eng::Log::SetQuiet(false);
+  EXPECT_EQ(log.Count(eng::LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Warning,
+                           "USER_GAMES: renamed 3 entries that no path could reach (empty, holding '/' or repeating a "
+                           "sibling's name); first: '' in 'Tavrimel' is now 'unnamed'."));
+  EXPECT_EQ(store.Load("Tavrimel/unnamed/a_b"), "1");
+  EXPECT_EQ(store.Load("Tavrimel/unnamed/a_b (2)"), "2");
+  EXPECT_EQ(store.Load("Tavrimel/g"), "3");
+}
+
+TEST(StringStoreJsonTest, TextsOverTheJsonSizeLimitAreRefusedUnread) {
+  StringStore store;
+  store.Save("Tavrimel/kept", "old");
+  std::string json = R"({"Root":{"Children":[{"Name":"big","Content":")";
+  json += std::string(MyJsonUtil::MaxTextBytes - json.size() - 4, 'x') + "\"}]}}";
+  ASSERT_EQ(json.size(), MyJsonUtil::MaxTextBytes + 1);
+  EXPECT_EQ(Read(json, store), "USER_GAMES JSON of " + std::to_string(MyJsonUtil::MaxTextBytes + 1) +
+                                   " bytes exceeds the limit of " + std::to_string(MyJsonUtil::MaxTextBytes) + " bytes.");
+  EXPECT_EQ(store.Load("Tavrimel/kept"), "old");
 }
 
 struct Refusal {

@@ -1,6 +1,6 @@
 // The plain and the captioned QR pictures. Both are also written as PNGs (to $QM_SCREENSHOT_DIR,
-// else /tmp: quelmira_qr.png, quelmira_qr_caption.png, quelmira_qr_caption_long.png) so their look
-// can be checked by eye.
+// else the build tree's screenshots/: quelmira_qr.png, quelmira_qr_caption.png,
+// quelmira_qr_caption_long.png) so their look can be checked by eye.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "src/records/qr_code_texture_factory.h"
 #include "src/records/qr_zbar_testing.h"
 #include "testing/harness.h"
+#include "testing/screenshot_path.h"
 
 namespace qm {
 namespace {
@@ -37,8 +38,7 @@ QrMatrix Encode(const std::string& text) {
 std::string ShortLink() { return ApplicationSettings::GameWebGlShareBaseUrl() + "?s=Qm7xK2pA"; }
 
 std::filesystem::path WriteForReview(const eng::Image& image, const char* name) {
-  const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-  const std::filesystem::path path = std::filesystem::path(dir ? dir : "/tmp") / name;
+  const std::filesystem::path path = qm::testing::ScreenshotPath(name);
   EXPECT_TRUE(eng::WritePNG(image, path));
   return path;
 }

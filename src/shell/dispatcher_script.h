@@ -16,10 +16,10 @@
 #include "engine/core/routine.h"
 #include "engine/core/signal.h"
 #include "src/foundation/game_modes.h"
-#include "src/puzzle/game.h"
-#include "src/puzzle/game_list.h"
-#include "src/puzzle/input_state.h"
-#include "src/puzzle/main_state_type.h"
+#include "src/puzzle/record/game.h"
+#include "src/puzzle/record/game_list.h"
+#include "src/puzzle/editing/input_state.h"
+#include "src/puzzle/rules/main_state_type.h"
 
 namespace eng {
 class RectTransform;

@@ -7,7 +7,7 @@
 #include "engine/world/transform.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
-#include "src/puzzle/hexa_script.h"
+#include "src/puzzle/cells/hexa_script.h"
 #include "src/shell/plain_ui.h"
 
 namespace qm {

@@ -13,7 +13,7 @@
 #include "engine/core/draw.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
-#include "src/puzzle/game_logic_host.h"
+#include "src/puzzle/rules/game_logic_host.h"
 
 namespace eng {
 class Button;

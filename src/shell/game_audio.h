@@ -14,7 +14,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
-#include "src/puzzle/game_move_sound.h"
+#include "src/puzzle/rules/game_move_sound.h"
 
 namespace qm {
 

@@ -15,16 +15,17 @@
 #include "src/foundation/hierarchy_util.h"
 #include "src/foundation/user_conf.h"
 #include "src/foundation/virtual_screen.h"
-#include "src/puzzle/allowed_numbers.h"
+#include "src/puzzle/numbers/allowed_numbers.h"
 #include "src/puzzle/board/play_field_gestures.h"
 #include "src/puzzle/board/play_field_view.h"
-#include "src/puzzle/editing_clock.h"
-#include "src/puzzle/field_script.h"
-#include "src/puzzle/focus_lens_geometry.h"
-#include "src/puzzle/hexa_script.h"
-#include "src/puzzle/input_state.h"
-#include "src/puzzle/number_representation.h"
-#include "src/puzzle/number_set.h"
+#include "src/puzzle/editing/editing_clock.h"
+#include "src/puzzle/cells/field_script.h"
+#include "src/puzzle/cells/focus_lens_geometry.h"
+#include "src/puzzle/cells/hexa_script.h"
+#include "src/puzzle/editing/input_state.h"
+#include "src/puzzle/editing/play_screen_tap.h"
+#include "src/puzzle/numbers/number_representation.h"
+#include "src/puzzle/numbers/number_set.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/end_of_game.h"
 #include "src/shell/game_audio.h"
@@ -415,25 +416,9 @@ void GameControllerScript::UpdateUserInputCheckEvent() {
   if (!MyInputState || !MyInputState->derClick0 || MyInputState->suppressPointer0Click) return;
   if (!_playFieldScript || !_choiceFieldScript || !playFieldView) return;
   const eng::Vec3 world = ScreenToWorld(MyInputState->lastDownPos0);
-  const eng::Vec2 layout = playFieldView->WorldToLayout({world.x, world.y});
-  const bool inPad = InChoiceFieldHitArea(world.x, world.y);
-  const bool inPlay = PlayFieldPointerHit::Contains(layout.x, layout.y, _playFieldScript->getLeftBorderX(),
-                                                    _playFieldScript->getBottomBorderY(),
-                                                    _playFieldScript->getRightBorderX(),
-                                                    _playFieldScript->getTopBorderY());
-  switch (PlayFieldPointerHit::Classify(inPad, inPlay)) {
-    case PlayArea::PLAY_FIELD:
-      MyUserEvent.EventType = UserEventType::PLAY_FIELD_CLICKED;
-      MyUserEvent.ClickedCell = _playFieldScript->HpArr()->getObjByClick(layout.x, layout.y);
-      break;
-    case PlayArea::CHOISE_FIELD:
-      if (CellRef key = _choiceFieldScript->HpArr()->getObjByClick(world.x, world.y)) {
-        MyUserEvent.EventType = UserEventType::CHOICE_FIELD_CLICKED;
-        MyUserEvent.ClickedCell = key;
-      }
-      break;
-    case PlayArea::NONE: break;
-  }
+  RoutePlayScreenClick(MyUserEvent, {world.x, world.y}, playFieldView->WorldToLayout({world.x, world.y}),
+                       *_playFieldScript, *_choiceFieldScript,
+                       {choiceFieldHitLeftX, choiceFieldHitBottomY, choiceFieldHitRightX, choiceFieldHitTopY});
 }
 
 void GameControllerScript::UpdateUserEventFromKeyboard() {
@@ -453,17 +438,19 @@ void GameControllerScript::ProcessEvent() {
   else MyUserEvent.SetNoEvent();
   if (MyUserEvent.EventType == UserEventType::NONE) UpdateUserEventFromKeyboard();
   if (MyUserEvent.EventType == UserEventType::NONE) return;
-  if (machine->ProcessUserEventCheckGameEvent()) AfterCommittedMove();
+  if (const std::optional<GameEvent> move = machine->ProcessUserEventCommittedMove()) AfterCommittedMove(*move);
 }
 
-void GameControllerScript::AfterCommittedMove() {
-  if (gameLogic) gameLogic->ProcessEvent();
+void GameControllerScript::AfterCommittedMove(const GameEvent& move) {
+  if (gameLogic) gameLogic->ProcessEvent(move);
   NotifyTutorialAfterCommit();
 }
 
 void GameControllerScript::TickChangingAutoConfirm() {
   if (MainState() == MainStateType::OuterGame || !machine || !gameLogic) return;
-  if (machine->TickChangingAutoConfirm(EditingClockNow())) AfterCommittedMove();
+  if (const std::optional<GameEvent> move = machine->TickChangingAutoConfirmCommittedMove(EditingClockNow())) {
+    AfterCommittedMove(*move);
+  }
 }
 
 void GameControllerScript::NotifyTutorialAfterCommit() {

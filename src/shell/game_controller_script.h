@@ -19,12 +19,12 @@
 #include "src/foundation/game_modes.h"
 #include "src/foundation/game_settings.h"
 #include "src/puzzle/board/grid_geometry.h"
-#include "src/puzzle/game_event.h"
-#include "src/puzzle/game_logic.h"
-#include "src/puzzle/game_logic_host.h"
-#include "src/puzzle/game_source.h"
-#include "src/puzzle/user_event.h"
-#include "src/puzzle/user_event_machine.h"
+#include "src/puzzle/rules/game_event.h"
+#include "src/puzzle/rules/game_logic.h"
+#include "src/puzzle/rules/game_logic_host.h"
+#include "src/puzzle/generator/game_source.h"
+#include "src/puzzle/editing/user_event.h"
+#include "src/puzzle/editing/user_event_machine.h"
 
 namespace eng {
 class UiText;
@@ -140,7 +140,7 @@ class GameControllerScript final : public eng::Component, public IGameLogicHost,
   void UpdateUserInputCheckEvent();
   // A key the layout binds, pressed on the keyboard, acts as a tap on its keypad key.
   void UpdateUserEventFromKeyboard();
-  void AfterCommittedMove();
+  void AfterCommittedMove(const GameEvent& move);
   void UpdateVirtualScreenMargins();
   static void MatchCameraBackground(eng::Color color);
   eng::Vec3 ScreenToWorld(eng::Vec2 screen) const;

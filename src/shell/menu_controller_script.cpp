@@ -3,7 +3,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
 #include "src/foundation/hex_localization.h"
-#include "src/puzzle/game.h"
+#include "src/puzzle/record/game.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/plain_ui.h"
 

@@ -1,6 +1,7 @@
 // Sprite tile blocks: tiles by column and row, values and colours, clean-up, hit tests in world and
 // viewport coordinates. One test renders a block through the headless backend and writes it as a
-// PNG (to $QM_SCREENSHOT_DIR, else /tmp: quelmira_tiles.png) so its look can be checked by eye.
+// PNG (to $QM_SCREENSHOT_DIR, else the build tree's screenshots/: quelmira_tiles.png) so its look
+// can be checked by eye.
 
 #include "src/puzzle/board/sprite_block_manager.h"
 
@@ -19,6 +20,7 @@
 #include "engine/world/world_renderer.h"
 #include "engine/world/world_text.h"
 #include "testing/harness.h"
+#include "testing/screenshot_path.h"
 
 namespace qm {
 namespace {
@@ -262,8 +264,7 @@ TEST_F(SpriteBlock, Screenshot) {
 
   eng::HeadlessBackend backend({600, 400, 0});
   const eng::Image shot = backend.Capture(harness.engine().drawList());
-  const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-  ASSERT_TRUE(eng::WritePNG(shot, std::filesystem::path(dir ? dir : "/tmp") / "quelmira_tiles.png"));
+  ASSERT_TRUE(eng::WritePNG(shot, qm::testing::ScreenshotPath("quelmira_tiles.png")));
 
   auto pixel = [&](float worldX, float worldY) {
     const eng::Vec2 p = camera->WorldToDrawPoint({worldX, worldY, 0});

@@ -1,0 +1,158 @@
+#pragma once
+
+// The generator of a new game for a level. It plays the game itself on the live play field: three
+// source cells in one of eleven small patterns, then one random cell after another, each derived by
+// the triple rule from two cells already set, until the newest cell's derivation is as complex as
+// the level asks; that cell becomes the target and its derivation path the solution. When a level
+// cannot be reached it falls back to lower levels. Runs synchronously within one frame on the main
+// thread and leaves the field filled; the play screen resets it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "src/foundation/hexa_state.h"
+#include "src/foundation/settings_enums.h"
+#include "src/puzzle/board/cell_ref.h"
+#include "src/puzzle/board/link_value_type.h"
+#include "src/puzzle/board/padded_grid.h"
+#include "src/puzzle/board/square_util.h"
+#include "src/puzzle/record/game.h"
+#include "src/puzzle/generator/row_segment_limit.h"
+#include "src/puzzle/generator/square_transformer.h"
+
+namespace qm {
+
+class FieldScript;
+class GameLogic;
+class GameSettings;
+class HexaScript;
+
+// A source cell being generated.
+struct PrimitiveCell {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t value = 0;
+  int32_t moveNr = 0;
+  friend bool operator==(const PrimitiveCell&, const PrimitiveCell&) = default;
+};
+
+class GameSource {
+ public:
+  // Tries per level before the next lower level is tried.
+  static constexpr int32_t AttemptsBeforeComplexityReduction = 50;
+  // Whatever the level, a target needs at least this complexity.
+  static constexpr int32_t MinTargetComplexity = 2;
+  // Source draws of one attempt before it gives up; only a field too small for the patterns gets
+  // there.
+  static constexpr int32_t MaxSourceDraws = 1000;
+
+  using SourcePattern = std::array<GridIndex, 3>;
+  // Three source cells each, as offsets.
+  static constexpr std::array<SourcePattern, 11> SquareSourceGeoPattern{{
+      {{{0, 0}, {1, 0}, {0, 1}}},
+      {{{0, 0}, {1, 0}, {0, 2}}},
+      {{{0, 0}, {2, 0}, {0, 2}}},
+      {{{0, 0}, {1, 0}, {2, 2}}},
+      {{{0, 0}, {2, 0}, {1, 1}}},
+      {{{1, 0}, {2, 0}, {0, 1}}},
+      {{{1, 0}, {3, 0}, {0, 1}}},
+      {{{2, 0}, {3, 0}, {0, 2}}},
+      {{{2, 0}, {4, 0}, {0, 2}}},
+      {{{0, 0}, {4, 0}, {2, 2}}},
+      {{{3, 0}, {0, 1}, {1, 2}}},
+  }};
+
+  // Binds the rules engine, its play field and its settings (std::logic_error without settings).
+  // Every draw comes from `random`. Both must outlive the generator.
+  explicit GameSource(GameLogic& gl, eng::Random& random = eng::Random::Shared());
+
+  // A game for the level on a columns x rows field, falling back to lower levels. Throws
+  // std::logic_error when nothing can be generated (also for a level of 0 or below).
+  Game CreateGameByLevel(int32_t level, int32_t columns, int32_t rows);
+  // One attempt; none when it fails.
+  std::optional<Game> TryCreateGameByLevel(int32_t level, int32_t columns, int32_t rows);
+
+  static int32_t MinComplexityByLevel(int32_t level);
+  // level, level - 1, ..., 1; empty for a level of 0 or below.
+  static std::vector<int32_t> ComplexityFallbackLevels(int32_t level);
+
+  // ---- steps that need no field ----
+  // The pattern's cells through the transformer, each with a drawn value: elements of a finite
+  // active set with at most one identity element, else integers of the settings' source range
+  // with at most one 0, divided by their common divisor.
+  static std::vector<PrimitiveCell> BuildSourceListFromTransformedPattern(const SourcePattern& pattern,
+                                                                          const SquareTransformer& transformer,
+                                                                          const GameSettings& settings,
+                                                                          eng::Random& random);
+  // Divides every value by the greatest common divisor of the non-zero absolute values when that
+  // exceeds 1.
+  static void DivideByCommonDivisor(std::vector<PrimitiveCell>& sources);
+  // At least two linked pairs of sources, and the sources not all on one line.
+  static bool CheckSourcePlausibility(std::span<const PrimitiveCell> sources);
+  // The middle of the cells' bounding box, truncated.
+  static GridIndex findMiddlePointOfCoordinates(std::span<const GridIndex> cells);
+  // Moves the game's cells to the middle of a columns x rows field.
+  static Game CentralizeSquareGame(const Game& game, int32_t columns, int32_t rows);
+  // A copy with every located target, source and solution cell moved by the transformer.
+  static Game CreateTransformedSquareGame(const Game& game, const SquareTransformer& transformer);
+  // The target as [v], [x, y] or [x, y, v] for the mode, which becomes the game's tm.
+  static void ApplyGeneratedTargetingMode(Game& game, TargetingMode mode);
+
+ private:
+  struct Candidate {
+    HexaScript* cell;
+    int32_t value;
+    bool middle;
+  };
+
+  // Draws until the sources are plausible and on the field; none after MaxSourceDraws draws.
+  std::optional<std::vector<PrimitiveCell>> generateRandomSourceInCenter(int32_t level, int32_t columns,
+                                                                         int32_t rows);
+  std::vector<PrimitiveCell> generateRandomSourceInCenterUnchecked(int32_t level, int32_t columns, int32_t rows);
+  bool AllSourceCellsOnField(std::span<const PrimitiveCell> sources) const;
+  // Places one random derivable cell; null when no empty cell qualifies.
+  HexaScript* generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows);
+  bool TryPickGeneratedMove(HexaScript& cell, std::span<const RowPathEntry> moves, int32_t columns, int32_t rows,
+                            Candidate& candidate);
+  // The empty (None) cells, and which cells hold text and the values of those that count as
+  // triple bases by place on a copy of the grid with a border of Border free places; read once
+  // per move, since every candidate looks at up to sixteen cells around it.
+  void ReadNeighbourhood(const CellGrid& grid);
+  // None off the field, for a cell that does not count, or one without a value.
+  const std::optional<int32_t>& CountingValueAt(int x, int y) const;
+  bool HasFilledDirectNeighbour(int x, int y) const;
+  // The value as text, then the state when given, then the rules engine's re-check.
+  void PlaceCell(HexaScript& cell, int32_t value, std::optional<HexaState> state);
+  // Range(0, count): one of count choices.
+  int Draw(std::size_t count);
+  // GameSettings::IsAllowedGeneratedCellValue for a non-target cell, remembered for small values
+  // during one attempt, in which neither the settings nor the active number set change.
+  bool IsAllowedGeneratedValue(int32_t value);
+
+  GameLogic& gl;
+  FieldScript* pf;
+  const GameSettings* gamset;
+  eng::Random& random_;
+  // Reused by every move.
+  std::vector<Candidate> candidates_;
+  // The links of the pairs a candidate may be derived from.
+  std::vector<LinkValueType> usablePairs_;
+  // The moves of the current try, while all stand on the columns x rows field.
+  RowSegmentLimit::PathGrid movesGrid_;
+  bool movesGridHoldsMoves_ = false;
+  static constexpr int Border = 2;
+  PaddedGrid padded_;
+  std::vector<std::optional<int32_t>> countingValues_;
+  std::vector<char> filled_;
+  // The cells in state None.
+  std::vector<HexaScript*> emptyCells_;
+  static constexpr int32_t AllowedCacheMin = -512;
+  // 0 unknown, 1 allowed, 2 not allowed; for values from AllowedCacheMin on.
+  std::array<uint8_t, 1024> allowedCache_{};
+};
+
+}  // namespace qm
