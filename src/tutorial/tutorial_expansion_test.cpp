@@ -10,15 +10,7 @@ namespace qm {
 namespace {
 
 using testing::DescribeParse;
-
-struct Case {
-  const char* json;
-  const char* expected;  // commands, or "error: <message>"
-};
-
-void ExpectCases(const std::vector<Case>& cases, const TutorialDictionary* dictionary = nullptr) {
-  for (const Case& c : cases) EXPECT_EQ(DescribeParse(c.json, dictionary), c.expected) << c.json;
-}
+using testing::ExpectParses;
 
 // A chain of `n` macros M1 -> M2 -> ... -> Mn, the last writing "end", called once.
 std::string MacroChain(int n) {
@@ -31,7 +23,7 @@ std::string MacroChain(int n) {
 }
 
 TEST(TutorialExpansion, MacroParametersKeepTheirKindOrBecomeText) {
-  ExpectCases({
+  ExpectParses({
       {R"([{"M":[["WRITXT","{{1}}"]]},["EXEMCR","M",5]])", "WRITXT '5'"},
       {R"([{"M":[["WRITXT","{{1}}"]]},["EXEMCR","M"]])", "WRITXT '{{1}}'"},
       {R"([{"M":[["WRITXT","n={{1}}, b={{2}}, l={{3}}, z={{4}}"]]},["EXEMCR","M",2.5,true,[1,{"a":null}],null]])",
@@ -52,7 +44,7 @@ TEST(TutorialExpansion, MacroParametersKeepTheirKindOrBecomeText) {
 }
 
 TEST(TutorialExpansion, MacroCallsFailOnBadNamesCyclesAndDepth) {
-  ExpectCases({
+  ExpectParses({
       {R"([{"M":[]},["EXEMCR",5]])", "error: EXEMCR at index 1 requires a macro name string."},
       {R"([{"M":[["IFELSE",[["WAIMSE",1],["EXEMCR",null]],[]]]},["EXEMCR","M"]])",
        "error: EXEMCR at index 1 requires a macro name string."},
@@ -71,7 +63,7 @@ TEST(TutorialExpansion, MacroCallsFailOnBadNamesCyclesAndDepth) {
 }
 
 TEST(TutorialExpansion, ForeachRepeatsItsBodyPerElement) {
-  ExpectCases({
+  ExpectParses({
       {R"([["FOREACH",[[1,2],[3,4]],"c",["comment",["ENALST","{{c}}"],["WRITXT","at {{c}}"]]]])",
        "ENALST 1,2; WRITXT 'at [1,2]'; ENALST 3,4; WRITXT 'at [3,4]'"},
       {R"([["FOREACH",[],"c",[["ENALST","{{c}}"]]]])", ""},
@@ -100,7 +92,7 @@ TEST(TutorialExpansion, ForeachRepeatsItsBodyPerElement) {
 
 TEST(TutorialExpansion, DictionaryFillsEveryStringOfEveryCommand) {
   const TutorialDictionary dictionary{{"name", "Ada"}, {"loop", "${name}"}};
-  ExpectCases(
+  ExpectParses(
       {
           {R"([["WRITXT","Hi ${name}, ${other} ${ name} $name"]])", "WRITXT 'Hi Ada, ${other} ${ name} $name'"},
           {R"([{"M":[["WRITXT","${name}{{1}}"]]},["EXEMCR","M","!"]])", "WRITXT 'Ada!'"},
