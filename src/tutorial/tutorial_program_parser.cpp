@@ -566,14 +566,6 @@ std::string ToUtf8(std::u16string_view units) {
 
 }  // namespace
 
-bool TutorialCommandCodes::IsKnown(std::string_view code) {
-  static constexpr std::array<std::string_view, 40> kCodes = {
-      DISALL, ENAALL, VISALL, INVALL, CLRALL, DISLST, ENALST, VISLST, INVLST, CLRLST, WRITXT, SHOTXT, HIDTXT, SHOTXB,
-      HIDTXB, WRITXB, PUTLST, WAIMSE, RECVAL, SWCFLD, SWMODE, BEGMUS, ENDMUS, IFELSE, SETSRC, SETTRG, RSTATT, USETAT,
-      SETCOL, RSTCOL, RSTALA, RSTALC, BLKSEP, EXEMCR, SETVAR, ADDVAR, CHKVAR, STRLOO, EXILOO, FOREACH};
-  return !code.empty() && std::find(kCodes.begin(), kCodes.end(), code) != kCodes.end();
-}
-
 TutorialProgram TutorialProgramParser::Parse(std::string_view json, const TutorialDictionary* dictionary) {
   if (IsBlank(json)) Fail("Tutorial JSON is empty.");
   JsonValue root = TutorialJsonReader::Decode(json);

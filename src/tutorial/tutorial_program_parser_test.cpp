@@ -165,6 +165,11 @@ TEST(TutorialProgramParser, TryParseReportsAndLogsWithoutThrowing) {
   EXPECT_FALSE(TutorialProgramParser::TryParse("[1,", nullptr, program, error));
   EXPECT_NE(error.find(" at index 3 (char '?' U+FFFFFFFF)"), std::string::npos) << error;
   EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "TutorialProgramParser: "));
+
+  // Downloaded text over the reader's limits fails the same way, naming where.
+  EXPECT_FALSE(TutorialProgramParser::TryParse(std::string(70, '['), nullptr, program, error));
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Error,
+                           "TutorialProgramParser: nesting deeper than 64 levels at index 64 (char '[' U+005B)"));
   eng::Log::SetQuiet(false);
 }
 
