@@ -230,6 +230,15 @@ TEST_F(TutorialCommandMachineTest, StopForgetsTheProgramWithoutFinishing) {
   machine.OnCellTextCommitted(1, 1, "2");
   EXPECT_EQ(finished, 0);
   EXPECT_NE(field.calls.back(), "WriteTutorialText never");
+
+  // Stopped from inside one of its own field calls, it runs nothing more.
+  field.onCall = [this](const std::string& call) {
+    if (call == "HideTopText") machine.Stop();
+  };
+  Start(R"([["HIDTXT"],["WRITXT","never"]])");
+  EXPECT_EQ(machine.State(), State::Idle);
+  EXPECT_EQ(field.calls.back(), "ClearPlayFieldFocus");
+  EXPECT_EQ(finished, 0);
 }
 
 // The finish handler runs inside the machine's call and may drop the machine there.
