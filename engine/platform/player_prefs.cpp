@@ -99,10 +99,19 @@ enum class OpenMode {
 
 sqlite3* OpenConnection(const std::filesystem::path& path, OpenMode mode) {
   sqlite3* db = nullptr;
-  const int rc = mode == OpenMode::ReadWrite ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-                 : mode == OpenMode::ReadOnly ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
-                                              : sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &db,
-                                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  int rc = SQLITE_OK;
+  switch (mode) {
+    case OpenMode::ReadWrite:
+      rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      break;
+    case OpenMode::ReadOnly:
+      rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+      break;
+    case OpenMode::Immutable:
+      rc = sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                           nullptr);
+      break;
+  }
   if (rc != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);

@@ -76,7 +76,8 @@ int32_t GameSettings::EffectiveMinimum(int32_t stored) const {
 int32_t GameSettings::EffectiveMinSourceValue() const { return EffectiveMinimum(MinSourceValue); }
 
 int32_t GameSettings::EffectiveMaxSourceValue() const {
-  return EffectiveMaximumOf(std::max(MaxSourceValue, 1), EffectiveMinSourceValue(), Rules().ActiveRepresentationRange());
+  return EffectiveMaximumOf(std::max(MaxSourceValue, 1), EffectiveMinSourceValue(),
+                            Rules().ActiveRepresentationRange());
 }
 
 int32_t GameSettings::EffectiveMinTargetValue() const { return EffectiveMinimum(MinTargetValue); }
