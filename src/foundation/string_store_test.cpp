@@ -354,6 +354,26 @@ TEST(StringStoreJsonTest, TreeDepthTwentyLoadsAndTwentyOneIsRefused) {
             "USER_GAMES tree nesting depth 21 exceeds limit 20 at path '" + FolderChainPath(21) + "'.");
 }
 
+TEST(StringStoreJsonTest, EntriesWithoutANameCountForTheDepthUnderTheNameTheyGet) {
+  // 20 levels as written, but the last one has no name, so it would add its level only once named.
+  StringStore chain;
+  AddFolderChain(chain, 20);
+  std::string json = StringStoreJson::ToJson(chain);
+  const std::string last = R"("Name":"f20",)";
+  json.replace(json.find(last), last.size(), "");
+  StringStore loaded;
+  eng::Log::SetQuiet(true);
+  EXPECT_EQ(Read(json, loaded), "");
+  eng::Log::SetQuiet(false);
+  // One more level below it is one too many.
+  const std::string leaf = R"("IsFolder":true,"Children":[]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]})";
+  ASSERT_NE(json.find(leaf), std::string::npos);
+  json.replace(json.find(leaf), leaf.size(),
+               R"("IsFolder":true,"Children":[{}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]})");
+  EXPECT_EQ(Read(json, loaded),
+            "USER_GAMES tree nesting depth 21 exceeds limit 20 at path '" + FolderChainPath(19) + "/unnamed/unnamed'.");
+}
+
 TEST(StringStoreJsonTest, TenThousandNodesLoadAndOneMoreIsRefused) {
   StringStore loaded;
   EXPECT_EQ(Read(StringStoreJson::ToJson(StoreWithNodes(10000)), loaded), "");
