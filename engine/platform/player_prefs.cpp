@@ -131,6 +131,14 @@ struct PreferenceStore::Db {
       if (mode == OpenMode::ReadWrite) {
         // The file itself may be write-protected, which SQLite answers with a read-only connection.
         if (sqlite3_db_readonly(db, "main") == 1) throw SqliteError("the file is read-only");
+        // A damaged file is only ever read: nothing below may write into it, not even the journal
+        // mode in its header.
+        Statement check(db, "PRAGMA quick_check(1)");
+        if (!check.Step() ||
+            std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0))) != "ok") {
+          throw SqliteError("the file is damaged");
+        }
+        check.Reset();
         Statement journal(db, "PRAGMA journal_mode=WAL");
         if (!journal.Step() ||
             std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(journal.get(), 0))) != "wal") {

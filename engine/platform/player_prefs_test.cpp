@@ -286,6 +286,29 @@ TEST_F(PreferenceStoreTest, AStoreInAReadOnlyFolderIsReadButNeverWritten) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "prefs.sqlite-wal"));
 }
 
+TEST_F(PreferenceStoreTest, ADamagedStoreIsNeverWrittenNotEvenItsHeader) {
+  {
+    PreferenceStore store(File());
+    for (int i = 0; i < 50; ++i) store.SetString("key" + std::to_string(i), std::string(40, 'v'));
+    ASSERT_TRUE(store.Save());
+  }
+  std::string damaged = Bytes(File());
+  ASSERT_GE(damaged.size(), 3u * 4096);
+  damaged[18] = damaged[19] = 1;  // rollback journal: opening for writing would switch it to WAL
+  for (size_t i = 2 * 4096 + 8; i < 2 * 4096 + 200; ++i) damaged[i] = static_cast<char>(0xA5);
+  std::ofstream(File(), std::ios::binary | std::ios::trunc) << damaged;
+
+  Log::SetQuiet(true);
+  {
+    PreferenceStore store(File());
+    EXPECT_NE(store.access(), PreferenceAccess::ReadWrite);
+    store.SetString("key1", "new");
+    EXPECT_FALSE(store.Save());
+  }
+  Log::SetQuiet(false);
+  EXPECT_EQ(Bytes(File()), damaged);
+}
+
 TEST_F(PreferenceStoreTest, SharedStoreOpensInTheDataFolder) {
   Application::SetPersistentDataPath(dir_ / "data");
   PlayerPrefs::Close();
