@@ -266,6 +266,10 @@ void GameControllerScript::Init(DispatcherScript& disp) {
   }
   RefreshGameMessageBar();
   UpdateVirtualScreenMargins();
+  // The preference store could not be opened for writing: said once, over the first board played.
+  if (disp.MainState() == MainStateType::NewGame && disp.MyUserConf && disp.MyUserConf->TakeChangesNotKeptNotice()) {
+    ShowNotice(HexLocalization::Get("msg.changes_not_kept"));
+  }
 
   if (tutorialPending && _playFieldScript) {
     ForEachCell(_playFieldScript, [](HexaScript& cell) {
