@@ -53,17 +53,19 @@ class GameSourceTest : public test_support::GameLogicTest {
                                    " (min complexity " +
                                    std::to_string(GameSource::MinComplexityByLevel(generated.level)) + ").");
     }
-    // The field still holds the generated cells, before centring: the sources give the shift.
+    // The generator's board still holds the generated cells, before centring: the sources give the
+    // shift.
+    const BoardModel& board = source.Board();
     GridIndex fieldMin{columns, rows};
-    for (const CellRef& ref : field->HexasByState(HexaState::Source)) {
-      fieldMin = {std::min(fieldMin.x, ref->X()), std::min(fieldMin.y, ref->Y())};
+    for (int i = 0; i < board.CellCount(); ++i) {
+      if (board.State(i) == HexaState::Source) fieldMin = {std::min(fieldMin.x, board.X(i)), std::min(fieldMin.y, board.Y(i))};
     }
     GridIndex gameMin{columns, rows};
     for (const GameEntry& s : generated.game.s) gameMin = {std::min(gameMin.x, s[0]), std::min(gameMin.y, s[1])};
     for (const GameEntry& cell : *generated.game.sol) {
-      const HexaScript& placed = Cell(cell[0] - gameMin.x + fieldMin.x, cell[1] - gameMin.y + fieldMin.y);
-      EXPECT_EQ(placed.GetValue(), cell[2]);
-      generated.path.push_back({cell[0], cell[1], placed.LastPlacedViaSkip2});
+      const int placed = board.IndexOf(cell[0] - gameMin.x + fieldMin.x, cell[1] - gameMin.y + fieldMin.y);
+      EXPECT_EQ(board.Value(placed), cell[2]);
+      generated.path.push_back({cell[0], cell[1], board.PlacedViaSkip2(placed)});
     }
     return generated;
   }
