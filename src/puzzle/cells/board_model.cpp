@@ -13,6 +13,7 @@ void BoardModel::Reset(int columns, int rows) {
   rows_ = std::max(rows, 0);
   const auto count = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
   text_.assign(count, std::string());
+  filled_.assign(count, 0);
   state_.assign(count, HexaState::None);
   grounded_.assign(count, 0);
   locked_.assign(count, 0);
@@ -29,6 +30,7 @@ void BoardModel::SetText(int index, std::string_view text) {
   std::string& current = text_[Slot(index)];
   if (current == text) return;
   current.assign(text);
+  filled_[Slot(index)] = !text.empty();
   valueKnown_[Slot(index)] = 0;
   Changed(index);
 }
@@ -45,23 +47,22 @@ void BoardModel::SetLocked(int index, bool locked) {
   Changed(index);
 }
 
-std::optional<int32_t> BoardModel::Value(int index) const {
-  const std::string& text = text_[Slot(index)];
-  if (text.empty()) return std::nullopt;
-  const NumberSetSpec& set = NumberSet::Active();
-  const NumberRepresentation::Spec* representation = set.IsFinite() ? nullptr : &NumberRepresentation::Active();
-  if (valueSet_ != &set || valueRepresentation_ != representation) {
+std::optional<int32_t> BoardModel::ReadValue(int index) const {
+  if (valueEpoch_ != ActiveNumbersEpoch::Current()) {
     std::fill(valueKnown_.begin(), valueKnown_.end(), 0);
-    valueSet_ = &set;
-    valueRepresentation_ = representation;
+    valueEpoch_ = ActiveNumbersEpoch::Current();
   }
-  if (!valueKnown_[Slot(index)]) {
-    int value = 0;
-    const bool parsed = representation ? representation->TryParse(text, value) : set.TryParse(text, value);
-    value_[Slot(index)] = parsed ? std::optional<int32_t>(value) : std::nullopt;
-    valueKnown_[Slot(index)] = 1;
+  const std::string& text = text_[Slot(index)];
+  std::optional<int32_t> value;
+  if (filled_[Slot(index)]) {
+    const NumberSetSpec& set = NumberSet::Active();
+    int parsed = 0;
+    const bool ok = set.IsFinite() ? set.TryParse(text, parsed) : NumberRepresentation::Active().TryParse(text, parsed);
+    if (ok) value = parsed;
   }
-  return value_[Slot(index)];
+  value_[Slot(index)] = value;
+  valueKnown_[Slot(index)] = 1;
+  return value;
 }
 
 void BoardModel::SetSettings(const GameSettings* settings) {

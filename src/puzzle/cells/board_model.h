@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/foundation/hexa_state.h"
+#include "src/puzzle/numbers/number_representation.h"
 
 namespace qm {
 
@@ -48,6 +49,8 @@ class BoardModel {
   int Y(int index) const { return index % rows_; }
 
   const std::string& Text(int index) const { return text_[Slot(index)]; }
+  // The text is not empty.
+  bool IsFilled(int index) const { return filled_[Slot(index)] != 0; }
   void SetText(int index, std::string_view text);
   HexaState State(int index) const { return state_[Slot(index)]; }
   // Stores the state also when unchanged; the listener hears of every write.
@@ -67,7 +70,10 @@ class BoardModel {
 
   // The text's value in the active number set (finite sets) or the active representation; none for
   // empty text or text they reject. Parsed once per text and active set.
-  std::optional<int32_t> Value(int index) const;
+  std::optional<int32_t> Value(int index) const {
+    if (valueEpoch_ == ActiveNumbersEpoch::Current() && valueKnown_[Slot(index)]) return value_[Slot(index)];
+    return ReadValue(index);
+  }
 
   // ---- what the rules read besides the cells ----
   // The settings record a cell is judged with; null for none.
@@ -87,6 +93,7 @@ class BoardModel {
 
  private:
   static std::size_t Slot(int index) { return static_cast<std::size_t>(index); }
+  std::optional<int32_t> ReadValue(int index) const;
   void Changed(int index) const {
     if (listener_) listener_->CellChanged(index);
   }
@@ -94,6 +101,7 @@ class BoardModel {
   int columns_ = 0;
   int rows_ = 0;
   std::vector<std::string> text_;
+  std::vector<char> filled_;
   std::vector<HexaState> state_;
   std::vector<char> grounded_;
   std::vector<char> locked_;
@@ -104,8 +112,7 @@ class BoardModel {
   // Parsed values and the set and representation they were parsed for.
   mutable std::vector<std::optional<int32_t>> value_;
   mutable std::vector<char> valueKnown_;
-  mutable const void* valueSet_ = nullptr;
-  mutable const void* valueRepresentation_ = nullptr;
+  mutable uint64_t valueEpoch_ = 0;
 
   std::vector<const GameSettings*> settings_;
   const GameSettings* defaultSettings_ = nullptr;

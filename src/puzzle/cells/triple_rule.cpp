@@ -121,43 +121,6 @@ std::array<int, 16> TripleRule::ConnectedCells(const BoardModel& model, int inde
 
 // ---- cell status ----
 
-bool TripleRule::IsEditableState(HexaState state) {
-  switch (state) {
-    case S::Source:
-    case S::Target:
-    case S::Disabled:
-    case S::FutureTarget:
-    case S::TargetAchieved:
-      return false;
-    default:
-      return true;
-  }
-}
-
-bool TripleRule::IsAnyTargetState(HexaState state) {
-  return state == S::Target || state == S::TargetMutable || state == S::FutureTarget || state == S::TargetAchieved;
-}
-
-bool TripleRule::IsSet(const BoardModel& model, int index) {
-  return IsEditableState(model.State(index)) && !model.Text(index).empty();
-}
-
-bool TripleRule::CountsAsTripleBase(const BoardModel& model, int index) {
-  if (model.Text(index).empty()) return false;
-  switch (model.State(index)) {
-    case S::TargetAchieved:
-      return true;
-    case S::Target:
-      return !IsLastGameTarget(model, index);
-    case S::Error:
-    case S::TargetMutable:
-    case S::FutureTarget:
-      return false;
-    default:
-      return true;
-  }
-}
-
 bool TripleRule::IsLastGameTarget(const BoardModel& model, int index) {
   const Game* game = CurrentGameOf(model);
   if (!game || game->t.empty()) return true;

@@ -12,12 +12,11 @@
 #include <optional>
 
 #include "src/foundation/hexa_state.h"
+#include "src/puzzle/cells/board_model.h"
 #include "src/puzzle/board/link_value_type.h"
 #include "src/puzzle/board/square_util.h"
 
 namespace qm {
-
-class BoardModel;
 
 // A cell's pairs (as1, as2) in rule order, in a fixed array: the rules and the generator scan them
 // many thousand times per game, where an allocation per cell would dominate.
@@ -82,10 +81,34 @@ class TripleRule {
   static std::array<int, 16> ConnectedCells(const BoardModel& model, int index);
 
   // ---- cell status ----
-  static bool IsEditableState(HexaState state);
-  static bool IsAnyTargetState(HexaState state);
-  static bool IsSet(const BoardModel& model, int index);
-  static bool CountsAsTripleBase(const BoardModel& model, int index);
+  // Every state but Source, Target, Disabled, FutureTarget and TargetAchieved, which the triple
+  // rule never changes.
+  static bool IsEditableState(HexaState state) {
+    return state != HexaState::Source && state != HexaState::Target && state != HexaState::Disabled &&
+           state != HexaState::FutureTarget && state != HexaState::TargetAchieved;
+  }
+  static bool IsAnyTargetState(HexaState state) {
+    return state == HexaState::Target || state == HexaState::TargetMutable || state == HexaState::FutureTarget ||
+           state == HexaState::TargetAchieved;
+  }
+  static bool IsSet(const BoardModel& model, int index) {
+    return IsEditableState(model.State(index)) && model.IsFilled(index);
+  }
+  static bool CountsAsTripleBase(const BoardModel& model, int index) {
+    if (!model.IsFilled(index)) return false;
+    switch (model.State(index)) {
+      case HexaState::TargetAchieved:
+        return true;
+      case HexaState::Target:
+        return !IsLastGameTarget(model, index);
+      case HexaState::Error:
+      case HexaState::TargetMutable:
+      case HexaState::FutureTarget:
+        return false;
+      default:
+        return true;
+    }
+  }
   static bool IsLastGameTarget(const BoardModel& model, int index);
   static bool MatchesCurrentWritableTargetCoordinates(const BoardModel& model, int index);
   static bool IsOpenWritableTargetCell(const BoardModel& model, int index);
