@@ -438,4 +438,106 @@ bool BoardRules::CellHasValidFibImplication(const BoardModel& model, int index, 
   return considered;
 }
 
+bool BoardRules::IsAllValueOnlyTargets(const GameEntries& t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](const GameEntry& entry) { return entry.size() == 1; });
+}
+
+std::optional<int32_t> BoardRules::RequiredTargetValue(const Game& game, int32_t index) {
+  if (!game.HasRequiredTargetValue(index)) return std::nullopt;
+  return game.getTargetValue(index);
+}
+
+int BoardRules::FindValueOnlyWinningCell(const BoardModel& model, const Game& game, int32_t index,
+                                         const GameSettings* settings) {
+  const std::optional<int32_t> value = RequiredTargetValue(game, index);
+  if (!value || !Allowed(settings, *value)) return -1;
+  for (int i = 0; i < model.CellCount(); ++i) {
+    if (model.State(i) != S::Source && model.Value(i) == *value &&
+        CellHasValidFibImplication(model, i, *value, settings)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int32_t BoardRules::FirstMissingValueOnlyTargetIndex(const BoardModel& model, const Game& game) {
+  if (!game.TargetExists()) return 0;
+  for (int32_t t = 0; t < game.TargetCount(); ++t) {
+    const std::optional<int32_t> value = RequiredTargetValue(game, t);
+    if (!value) continue;
+    bool held = false;
+    for (int i = 0; i < model.CellCount() && !held; ++i) held = model.State(i) != S::Source && model.Value(i) == *value;
+    if (!held) return t;
+  }
+  return game.TargetCount() - 1;
+}
+
+bool BoardRules::HasValidSolutionOnField(const BoardModel& model, const Game& game, int32_t index,
+                                         const GameSettings* settings) {
+  if (index < 0 || index >= game.TargetCount()) return false;
+  if (!game.HasTargetLocation(index)) return FindValueOnlyWinningCell(model, game, index, settings) >= 0;
+  const GameEntry& entry = game.t[static_cast<std::size_t>(index)];
+  const int cell = model.IndexOf(entry[0], entry[1]);
+  const std::optional<int32_t> value = cell >= 0 ? model.Value(cell) : std::nullopt;
+  if (!value) return false;
+  if (const std::optional<int32_t> required = RequiredTargetValue(game, index); required && *required != *value) {
+    return false;
+  }
+  return Allowed(settings, *value) && CellHasValidFibImplication(model, cell, *value, settings);
+}
+
+bool BoardRules::HasCompleteSolutionOnField(const BoardModel& model, const Game& game, const GameSettings* settings) {
+  if (!game.TargetExists()) return false;
+  for (int32_t i = 0; i < game.TargetCount(); ++i) {
+    if (!HasValidSolutionOnField(model, game, i, settings)) return false;
+  }
+  return true;
+}
+
+int32_t BoardRules::PromoteTarget(const Game& game, int32_t current, int reached) {
+  BoardModel& model = *model_;
+  model.SetGrounded(reached, true);
+  model.SetState(reached, S::TargetAchieved);
+  const int32_t next = current + 1;
+  if (game.HasTargetLocation(next)) {
+    const GameEntry& entry = game.t[static_cast<std::size_t>(next)];
+    if (const int cell = model.IndexOf(entry[0], entry[1]); cell >= 0) {
+      // The player now writes this target.
+      model.SetText(cell, "");
+      model.SetGrounded(cell, false);
+      model.SetState(cell, S::TargetMutable);
+    }
+  }
+  // The reached target now counts in its neighbours' triples.
+  CheckWithNeighbours(model, reached);
+  return next;
+}
+
+BoardRules::ValueOnlyProgress BoardRules::SyncValueOnlyTargets(const Game& game) {
+  BoardModel& model = *model_;
+  ValueOnlyProgress progress;
+  progress.currentTargetIndex = FirstMissingValueOnlyTargetIndex(model, game);
+  std::vector<int> winners;
+  for (int32_t t = 0; t < game.TargetCount(); ++t) {
+    const int winner = FindValueOnlyWinningCell(model, game, t, mode.settings);
+    if (winner < 0) continue;
+    if (std::find(winners.begin(), winners.end(), winner) == winners.end()) winners.push_back(winner);
+    if (model.State(winner) == S::TargetAchieved) continue;
+    model.SetGrounded(winner, true);
+    model.SetState(winner, S::TargetAchieved);
+    progress.newWinners.push_back(winner);
+  }
+  // A value the player changed no longer counts.
+  for (int i = 0; i < model.CellCount(); ++i) {
+    if (model.State(i) != S::TargetAchieved || std::find(winners.begin(), winners.end(), i) != winners.end()) continue;
+    model.SetState(i, model.IsGrounded(i) ? S::SetAndGrounded : S::Set);
+    progress.fellBack = true;
+  }
+  if (!progress.newWinners.empty() || progress.fellBack) {
+    SetGroundedFlagGlobally();
+    ApplyPlayFieldTreatments(true);
+  }
+  return progress;
+}
+
 }  // namespace qm

@@ -80,6 +80,36 @@ class BoardRules {
   // and there is at least one.
   static bool CellHasValidFibImplication(const BoardModel& model, int index, int32_t value,
                                          const GameSettings* settings);
+  // A non-empty target list of [v] entries only.
+  static bool IsAllValueOnlyTargets(const std::vector<std::vector<int32_t>>& t);
+  // The value target i requires; none for a position-only target or an index out of range.
+  static std::optional<int32_t> RequiredTargetValue(const Game& game, int32_t index);
+  // The first non-source cell in position order that holds target i's required value with a valid
+  // implication; -1 when there is none or the settings reject the value.
+  static int FindValueOnlyWinningCell(const BoardModel& model, const Game& game, int32_t index,
+                                      const GameSettings* settings);
+  // The first target whose required value no non-source cell holds; the last when all are held.
+  static int32_t FirstMissingValueOnlyTargetIndex(const BoardModel& model, const Game& game);
+  // Whether target i is reached on the board.
+  static bool HasValidSolutionOnField(const BoardModel& model, const Game& game, int32_t index,
+                                      const GameSettings* settings);
+  static bool HasCompleteSolutionOnField(const BoardModel& model, const Game& game, const GameSettings* settings);
+
+  // The reached current target becomes TargetAchieved and counts in its neighbours' triples; the
+  // next one, when located, is emptied for the player to write. Returns the next target's index.
+  // Grounding and the treatments follow at the caller.
+  int32_t PromoteTarget(const Game& game, int32_t current, int reached);
+
+  // What the value-only progress changed.
+  struct ValueOnlyProgress {
+    int32_t currentTargetIndex = 0;
+    std::vector<int> newWinners;
+    bool fellBack = false;
+  };
+  // In a value-only game: every target's winning cell becomes TargetAchieved, a cell that no longer
+  // wins falls back to SetAndGrounded or Set; grounding and the treatments without the cascade
+  // follow a change.
+  ValueOnlyProgress SyncValueOnlyTargets(const Game& game);
 
  private:
   BoardModel* model_;

@@ -231,6 +231,8 @@ class GameLogic final : public IGameLogicState {
   void StartIntermediateBlink(HexaScript& reached);
   void StopIntermediateBlink();
   std::optional<int32_t> RequiredTargetValue(int32_t index) const;
+  // The play-field cell at an index of the field's model; null for -1.
+  HexaScript* CellAtModelIndex(int index) const;
   void StartOnDispatcher(eng::Routine routine) const;
 
   IGameLogicHost& ctr;

@@ -61,8 +61,12 @@ void GameLogic::StartOnDispatcher(eng::Routine routine) const {
 }
 
 std::optional<int32_t> GameLogic::RequiredTargetValue(int32_t index) const {
-  if (!g || !g->HasRequiredTargetValue(index)) return std::nullopt;
-  return g->getTargetValue(index);
+  return g ? BoardRules::RequiredTargetValue(*g, index) : std::nullopt;
+}
+
+HexaScript* GameLogic::CellAtModelIndex(int index) const {
+  const std::vector<HexaScript*>& cells = Cells().cells;
+  return index >= 0 && static_cast<size_t>(index) < cells.size() ? cells[static_cast<size_t>(index)] : nullptr;
 }
 
 // ---- targets ----
@@ -90,9 +94,7 @@ bool GameLogic::IsLocatedTargetCell(const HexaScript* cell) const {
   });
 }
 
-bool GameLogic::IsAllValueOnlyTargets(const GameEntries& t) {
-  return !t.empty() && std::all_of(t.begin(), t.end(), [](const GameEntry& entry) { return entry.size() == 1; });
-}
+bool GameLogic::IsAllValueOnlyTargets(const GameEntries& t) { return BoardRules::IsAllValueOnlyTargets(t); }
 
 bool GameLogic::ValueOnlyValueExistsOnField(int32_t value) const {
   const std::vector<HexaScript*>& cells = Cells().cells;
@@ -102,25 +104,12 @@ bool GameLogic::ValueOnlyValueExistsOnField(int32_t value) const {
 }
 
 int32_t GameLogic::FirstMissingValueOnlyTargetIndex() const {
-  if (!g || !g->TargetExists()) return 0;
-  for (int32_t i = 0; i < g->TargetCount(); ++i) {
-    const std::optional<int32_t> value = RequiredTargetValue(i);
-    if (value && !ValueOnlyValueExistsOnField(*value)) return i;
-  }
-  return g->TargetCount() - 1;
+  return g ? BoardRules::FirstMissingValueOnlyTargetIndex(Rules().Model(), *g) : 0;
 }
 
 HexaScript* GameLogic::FindValueOnlyWinningCell(int32_t index) const {
-  const std::optional<int32_t> value = RequiredTargetValue(index);
-  const GameSettings* settings = TryGameSettings();
-  if (!value || !Allowed(settings, *value)) return nullptr;
-  for (HexaScript* cell : Cells().cells) {
-    if (cell && cell->MyState() != S::Source && cell->GetValue() == *value &&
-        CellHasValidFibImplication(cell, *value, settings)) {
-      return cell;
-    }
-  }
-  return nullptr;
+  if (!g) return nullptr;
+  return CellAtModelIndex(BoardRules::FindValueOnlyWinningCell(Rules().Model(), *g, index, TryGameSettings()));
 }
 
 std::vector<HexaScript*> GameLogic::GetAllValueOnlyWinningCells() const {
@@ -133,39 +122,14 @@ std::vector<HexaScript*> GameLogic::GetAllValueOnlyWinningCells() const {
 void GameLogic::SyncValueOnlyTargetProgressFromField(bool allowIntermediateBlink) {
   if (!g || !IsAllValueOnlyTargets(g->t)) return;
   const int32_t previous = currentTargetIndex;
-  currentTargetIndex = FirstMissingValueOnlyTargetIndex();
-
-  std::vector<HexaScript*> winners;
-  std::vector<HexaScript*> newWinners;
-  for (int32_t i = 0; i < g->TargetCount(); ++i) {
-    HexaScript* winner = FindValueOnlyWinningCell(i);
-    if (!winner) continue;
-    AppendUnique(winners, winner);
-    if (winner->MyState() == S::TargetAchieved) continue;
-    winner->IsGrounded = true;
-    winner->SetMyState(S::TargetAchieved);
-    newWinners.push_back(winner);
-  }
-  // A value the player changed no longer counts.
-  bool fellBack = false;
-  for (HexaScript* cell : Cells().cells) {
-    if (!cell || cell->MyState() != S::TargetAchieved ||
-        std::find(winners.begin(), winners.end(), cell) != winners.end()) {
-      continue;
-    }
-    cell->SetMyState(cell->IsGrounded ? S::SetAndGrounded : S::Set);
-    fellBack = true;
-  }
-
-  if (!newWinners.empty() || fellBack) {
-    setGroundedFlagGlobally();
-    ApplyPlayFieldTreatments(true);
-  }
-  if (fellBack || previous != currentTargetIndex || !newWinners.empty()) {
+  const BoardRules::ValueOnlyProgress progress = Rules().SyncValueOnlyTargets(*g);
+  currentTargetIndex = progress.currentTargetIndex;
+  if (progress.fellBack || previous != currentTargetIndex || !progress.newWinners.empty()) {
     GameLogicServices::Current().RefreshTargetChip();
   }
-  if (allowIntermediateBlink && !newWinners.empty() && !HasCompleteSolutionOnField() && TryGameSettings()) {
-    HexaScript* last = newWinners.back();
+  if (allowIntermediateBlink && !progress.newWinners.empty() && !HasCompleteSolutionOnField() && TryGameSettings()) {
+    HexaScript* last = CellAtModelIndex(progress.newWinners.back());
+    if (!last) return;
     CalculatePathOfTargetCell(last);
     StopIntermediateBlink();
     StartIntermediateBlink(*last);
@@ -180,23 +144,11 @@ bool GameLogic::CellHasValidFibImplication(const HexaScript* cell, int32_t value
 }
 
 bool GameLogic::hasValidSolutionOnField(int32_t index) const {
-  if (!g || index < 0 || index >= g->TargetCount()) return false;
-  if (!g->HasTargetLocation(index)) return FindValueOnlyWinningCell(index) != nullptr;
-  const GameEntry& entry = g->t[static_cast<size_t>(index)];
-  const HexaScript* cell = Cells().At(entry[0], entry[1]);
-  const std::optional<int32_t> value = cell ? cell->GetValue() : std::nullopt;
-  if (!value) return false;
-  if (const std::optional<int32_t> required = RequiredTargetValue(index); required && *required != *value) return false;
-  const GameSettings* settings = TryGameSettings();
-  return Allowed(settings, *value) && CellHasValidFibImplication(cell, *value, settings);
+  return g && BoardRules::HasValidSolutionOnField(Rules().Model(), *g, index, TryGameSettings());
 }
 
 bool GameLogic::HasCompleteSolutionOnField() const {
-  if (!g || !g->TargetExists()) return false;
-  for (int32_t i = 0; i < g->TargetCount(); ++i) {
-    if (!hasValidSolutionOnField(i)) return false;
-  }
-  return true;
+  return g && BoardRules::HasCompleteSolutionOnField(Rules().Model(), *g, TryGameSettings());
 }
 
 bool GameLogic::checkEndOfGame() const {
@@ -235,21 +187,8 @@ void GameLogic::StopIntermediateBlink() {
 void GameLogic::OnIntermediateTargetBlinkFinished() { currentIntermediateBlinkCoroutine.reset(); }
 
 void GameLogic::PromoteCurrentTargetAndAdvance(HexaScript* reached) {
-  if (!reached) return;
-  reached->IsGrounded = true;
-  reached->SetMyState(S::TargetAchieved);
-  ++currentTargetIndex;
-  if (g && g->HasTargetLocation(currentTargetIndex)) {
-    const GameEntry& next = g->t[static_cast<size_t>(currentTargetIndex)];
-    if (HexaScript* cell = Cells().At(next[0], next[1])) {
-      // The player now writes this target.
-      cell->SetText("");
-      cell->IsGrounded = false;
-      cell->SetMyState(S::TargetMutable);
-    }
-  }
-  // The reached target now counts in its neighbours' triples.
-  CheckWithNeighbours(*reached);
+  if (!reached || !g) return;
+  currentTargetIndex = Rules().PromoteTarget(*g, currentTargetIndex, reached->ModelIndex());
   GameLogicServices::Current().RefreshTargetChip();
   setGroundedFlagGlobally();
   ApplyPlayFieldTreatments(false);
