@@ -42,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (qm::Game::FromJson(json).ToJson() != json) std::abort();
 
+  // A record whose cells lie off the board is refused as the reader refuses it.
+  try {
+    game.RequireCellsOnField(10, 12);
+  } catch (const std::logic_error&) {
+    return 0;
+  }
   qm::InstallPuzzleNumberRules();
   static const qm::GameSettings settings;
   qm::AllowedNumbers::SetActive(game.AllowedNumbersCode());

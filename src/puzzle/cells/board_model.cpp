@@ -26,6 +26,18 @@ void BoardModel::Reset(int columns, int rows) {
   valueKnown_.assign(count, 0);
 }
 
+void BoardModel::ClearRuleState() {
+  for (int i = 0; i < CellCount(); ++i) {
+    SetText(i, "");
+    SetState(i, HexaState::None);
+    SetGrounded(i, false);
+    SetLocked(i, false);
+    SetLev(i, 0);
+    SetPlacedViaSkip2(i, false);
+    Path(i).clear();
+  }
+}
+
 void BoardModel::SetText(int index, std::string_view text) {
   std::string& current = text_[Slot(index)];
   if (current == text) return;

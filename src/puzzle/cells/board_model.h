@@ -37,6 +37,8 @@ class BoardModel {
   void Reset(int columns, int rows);
   // Every cell back to that clean state, at the same size.
   void Clear() { Reset(columns_, rows_); }
+  // The same through the setters, so that the listener hears of every cell.
+  void ClearRuleState();
 
   int ColumnCount() const { return columns_; }
   int RowCount() const { return rows_; }

@@ -90,6 +90,7 @@ void BoardRules::SetSource(int column, int row, int32_t value) {
 }
 
 std::vector<int> BoardRules::PlaceGame(const Game& game, bool playerMode) {
+  model_->ClearRuleState();
   for (int32_t i = 0; i < game.TargetCount(); ++i) {
     const GameEntry& entry = game.t[static_cast<std::size_t>(i)];
     if (entry.size() < 2) continue;  // value-only targets stay off the field

@@ -47,7 +47,9 @@ class BoardRules {
   // Target and FutureTarget, true for TargetAchieved. Cells off the field are ignored.
   void SetTarget(int column, int row, std::optional<int32_t> value, HexaState state);
   void SetSource(int column, int row, int32_t value);
-  // Writes the game's targets and sources and returns, in position order, the cells that a pair of
+  // Clears the board (nothing of an earlier game, its grounding, locks or paths, carries over, also
+  // when the sources imply no cell and so nothing is re-checked), writes the game's targets and
+  // sources and returns, in position order, the cells that a pair of
   // sources implies, which the caller re-checks. In the player mode target 0 is written by the
   // player and later targets show the value they require; otherwise a target shows its value when
   // it has one.

@@ -28,7 +28,8 @@ using S = HexaState;
 // ---- the field's cells ----
 
 int GameLogic::FieldCells::IndexOf(int x, int y) const {
-  if (x < 0 || x + 1 >= static_cast<int>(columnStart.size())) return -1;
+  // Record coordinates reach here unchecked; no arithmetic on them before the comparison.
+  if (x < 0 || x >= static_cast<int>(columnStart.size()) - 1) return -1;
   const int start = columnStart[static_cast<size_t>(x)];
   return y >= 0 && y < columnStart[static_cast<size_t>(x) + 1] - start ? start + y : -1;
 }

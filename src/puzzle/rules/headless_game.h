@@ -20,7 +20,7 @@ class GameSettings;
 class HeadlessGame final : public IGameLogicState {
  public:
   // Sets the game up on a clean columns x rows board, judged with the settings (null for none).
-  // Cells off the board are ignored.
+  // A record from outside is read with Game::FromJsonOnField; cells off the board are ignored.
   HeadlessGame(Game game, int columns, int rows, const GameSettings* settings);
   HeadlessGame(const HeadlessGame&) = delete;
   HeadlessGame& operator=(const HeadlessGame&) = delete;

@@ -26,7 +26,7 @@ class Headless : public ::testing::Test {
 
   // The record read as a game from outside, with its own number set and representation.
   static Game Read(std::string_view json) {
-    Game game = Game::FromJson(json);
+    Game game = Game::FromJsonOnField(json, 10, 12);
     AllowedNumbers::SetActive(game.AllowedNumbersCode());
     NumberRepresentation::SetActive(game.RepresentationCode());
     return game;
