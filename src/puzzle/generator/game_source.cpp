@@ -10,6 +10,7 @@
 #include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/puzzle/cells/triple_rule.h"
+#include "src/puzzle/rules/headless_game.h"
 #include "src/puzzle/numbers/number_representation.h"
 #include "src/puzzle/numbers/number_set.h"
 
@@ -98,6 +99,7 @@ std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t colu
   game.sol = std::move(solution);
   game.gv = complexity;
   Game centred = CentralizeSquareGame(game, columns, rows);
+  if (!SolutionPlaysAsShown(centred)) return std::nullopt;
   ApplyGeneratedTargetingMode(centred, gamset->TargetingMode);
   return centred;
 }
@@ -216,6 +218,17 @@ bool GameSource::HasFilledDirectNeighbour(int x, int y) const {
     }
   }
   return false;
+}
+
+bool GameSource::SolutionPlaysAsShown(const Game& game) {
+  if (!replaySettings_) {
+    static const GameSettings defaults;
+    replaySettings_ = *gamset;
+    replaySettings_->BaselessCellTreatment = defaults.BaselessCellTreatment;
+    replaySettings_->ContradictingCellTreatment = defaults.ContradictingCellTreatment;
+  }
+  HeadlessGame replay(game, board_.ColumnCount(), board_.RowCount(), &*replaySettings_);
+  return replay.ReplaySolution();
 }
 
 int GameSource::Draw(std::size_t count) { return random_.Range(0, static_cast<int>(count)); }

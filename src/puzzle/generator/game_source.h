@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/random.h"
+#include "src/foundation/game_settings.h"
 #include "src/foundation/hexa_state.h"
 #include "src/foundation/settings_enums.h"
 #include "src/puzzle/board/cell_ref.h"
@@ -31,7 +32,6 @@ namespace qm {
 
 class FieldScript;
 class GameLogic;
-class GameSettings;
 class HexaScript;
 
 // A source cell being generated.
@@ -132,6 +132,11 @@ class GameSource {
   bool HasFilledDirectNeighbour(int x, int y) const;
   // The value as text, then the state when given, then the rules engine's re-check.
   void PlaceCell(int cell, int32_t value, std::optional<HexaState> state);
+  // Whether the game's solution, entered in order on a board holding only its sources (with the
+  // default cell treatments), grounds every cell and wins. Grounding orients a pair by the order in
+  // which its cells grounded, so a solution that the generator's fuller board derives can still fail
+  // to ground on its own.
+  bool SolutionPlaysAsShown(const Game& game);
   // Range(0, count): one of count choices.
   int Draw(std::size_t count);
   // GameSettings::IsAllowedGeneratedCellValue for a non-target cell, remembered for small values
@@ -155,6 +160,8 @@ class GameSource {
   std::vector<char> filled_;
   // The cells in state None.
   std::vector<int> emptyCells_;
+  // The settings of the replay: the engine's, with the default cell treatments.
+  std::optional<GameSettings> replaySettings_;
   // The board the games are played on, and the rules on it.
   BoardModel board_;
   BoardRules rules_{board_};
