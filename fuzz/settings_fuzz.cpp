@@ -12,7 +12,7 @@
 #include "src/foundation/game_settings_player_prefs.h"
 #include "src/foundation/my_json_util.h"
 #include "src/foundation/number_rules.h"
-#include "src/puzzle/puzzle_number_rules.h"
+#include "src/puzzle/numbers/puzzle_number_rules.h"
 
 namespace {
 

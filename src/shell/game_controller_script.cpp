@@ -1,6 +1,7 @@
 #include "src/shell/game_controller_script.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -178,6 +179,16 @@ void GameControllerScript::Init(DispatcherScript& disp) {
   PlayFieldToXPercent = gamset->PlayFieldToXPercent;
   PlayFieldFromYPercent = gamset->PlayFieldFromYPercent;
   PlayFieldToYPercent = gamset->PlayFieldToYPercent;
+
+  // A game from outside whose cells lie off this field cannot be set up (nor won).
+  if (disp.PendingPresetGame) {
+    try {
+      disp.PendingPresetGame->RequireCellsOnField(gamset->PlayFieldColumnCount, gamset->PlayFieldHalfRowCount);
+    } catch (const std::logic_error& error) {
+      eng::Log::Error(std::string("The received game cannot be played: ") + error.what());
+      disp.PendingPresetGame.reset();
+    }
+  }
 
   currentFieldSessionMode = ResolveInitFieldSessionMode();
   PlayFieldBackgroundColor = FieldBackgroundConfig::GetPlayFieldColor(currentFieldSessionMode);
