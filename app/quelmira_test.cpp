@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/scratch_dir_testing.h"
+#include "testing/engine/scratch_dir_testing.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "engine/platform/scratch_dir_testing.h"
+#include "testing/engine/scratch_dir_testing.h"
 
 namespace eng {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/clipboard.h"
 #include "engine/ui/ui_text.h"
-#include "engine/ui/ui_test_util.h"
+#include "testing/engine/ui_testing.h"
 
 namespace eng::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/platform/player_prefs.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/installation_services.h"
-#include "src/foundation/online_services_fake.h"
+#include "testing/foundation/online_services_testing.h"
 #include "src/puzzle/game_logic_testing.h"
 #include "src/puzzle/score_award.h"
 

@@ -14,7 +14,7 @@
 #include "engine/world/transform.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
-#include "src/foundation/test_temp_dir.h"
+#include "testing/foundation/temp_dir_testing.h"
 #include "src/foundation/user_conf.h"
 #include "src/puzzle/allowed_numbers.h"
 #include "src/puzzle/field_script.h"
