@@ -11,7 +11,8 @@
 #include "src/puzzle/board/square_util.h"
 #include "src/puzzle/field_script.h"
 #include "src/puzzle/game_event.h"
-#include "src/puzzle/game_logic_services.h"
+#include "src/puzzle/bars_services.h"
+#include "src/puzzle/tutorial_services.h"
 #include "src/puzzle/hexa_pair.h"
 #include "src/puzzle/hexa_script.h"
 #include "src/puzzle/number_set.h"
@@ -151,7 +152,7 @@ bool GameLogic::IsPlayerMode() const { return ctr.HasDispatcher() && Mode() == G
 
 bool GameLogic::IsCreatorMode() const { return ctr.HasDispatcher() && Mode() == GameModeType::Hexcreator; }
 
-bool GameLogic::IsFrozen() const { return ctr.HasDispatcher() && GameLogicServices::Current().ShouldFreeze(); }
+bool GameLogic::IsFrozen() const { return ctr.HasDispatcher() && TutorialServices::Current().ShouldFreeze(); }
 
 bool GameLogic::IsOuterGame() const { return ctr.HasDispatcher() && ctr.MainState() == MainStateType::OuterGame; }
 
@@ -193,9 +194,9 @@ void GameLogic::SetGame(std::shared_ptr<Game> game) {
     for (const CellRef& cell : implied) ProcessCell(cell.get());
   }
   ctr.RefreshGameMessageBar();
-  GameLogicServices& services = GameLogicServices::Current();
-  services.RefreshTargetChip();
-  services.RefreshCreatorTargetingWidgets();
+  BarsServices& bars = BarsServices::Current();
+  bars.AwardsBarRefreshTargetChip();
+  bars.TargetInfoBarRefreshCreatorTargetingWidgets();
   if (IsCreatorMode()) ctr.RefreshChoiceFieldFromSettings();
 }
 
@@ -307,7 +308,7 @@ void GameLogic::SyncLocatedTargetIndexFromField() {
   }
   if (index == currentTargetIndex) return;
   currentTargetIndex = index;
-  GameLogicServices::Current().RefreshTargetChip();
+  BarsServices::Current().AwardsBarRefreshTargetChip();
 }
 
 bool GameLogic::BeginMoveRecording() {

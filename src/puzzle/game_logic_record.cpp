@@ -7,7 +7,6 @@
 
 #include "src/puzzle/game_event.h"
 #include "src/puzzle/game_logic.h"
-#include "src/puzzle/game_logic_services.h"
 #include "src/puzzle/hexa_script.h"
 #include "src/puzzle/number_set.h"
 

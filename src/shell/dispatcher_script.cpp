@@ -9,14 +9,17 @@
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/hierarchy_util.h"
 #include "src/foundation/installation_services.h"
+#include "src/foundation/online_services.h"
 #include "src/foundation/user_conf.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
+#include "src/puzzle/bars_services.h"
+#include "src/puzzle/records_services.h"
+#include "src/puzzle/tutorial_services.h"
 #include "src/shell/end_of_game.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
 #include "src/shell/settings_controller_script.h"
-#include "src/shell/shell_services.h"
 #include "src/shell/startup_flow_controller.h"
 
 namespace qm {
@@ -62,8 +65,8 @@ T* DispatcherScript::InitChild(std::string_view name, eng::GameObject*& go) {
 }
 
 void DispatcherScript::Awake() {
-  ShellServices& services = ShellServices::Current();
-  services.RegisterRoutineHost(this);
+  OnlineServices& online = OnlineServices::Current();
+  online.RegisterRoutineHost(this);
   eng::Log::Info("DispatcherScript: 1 routine host registered");
 
   MyUserConf = &UserConf::Instance();
@@ -91,7 +94,10 @@ void DispatcherScript::Awake() {
   EnsureUiOverlays();
   eng::Log::Info("DispatcherScript: 12 overlays");
 
-  onlineSubscription = services.OnlineStateChanged().Connect([this](bool online) { OnOnlineStateChanged(online); });
+  offlineSyncPromptParent = UpperMenuControllerGO ? UpperMenuControllerGO->GetComponent<eng::RectTransform>() : nullptr;
+  if (!offlineSyncPromptParent) offlineSyncPromptParent = GetComponent<eng::RectTransform>();
+  offlineSyncPromptPresenter = online.CreateOfflineSyncPrompt(offlineSyncPromptParent, this, *this);
+  onlineSubscription = online.OnlineStateChanged().Connect([this](bool isOnline) { OnOnlineStateChanged(isOnline); });
   EnsureGameAudioController();
   eng::Log::Info("DispatcherScript: 16 audio");
 }
@@ -102,12 +108,12 @@ void DispatcherScript::Start() {
 
 void DispatcherScript::OnDestroy() {
   onlineSubscription.Disconnect();
-  ShellServices::Current().StopConnectivityMonitoring();
+  OnlineServices::Current().StopMonitoring();
 }
 
 void DispatcherScript::OnApplicationFocus(bool hasFocus) {
   if (!hasFocus) return;
-  ShellServices::Current().ProbeNow();
+  OnlineServices::Current().ProbeNow();
   if (GameAudioSCR) GameAudioSCR->OnHostFocusGained();
 }
 
@@ -136,7 +142,7 @@ bool DispatcherScript::IsStartupBlockingGameInput() const {
 bool DispatcherScript::IsBlockingGameInputForOverlay() const {
   if (IsShown(MenuControllerGO) || IsShown(SettingsControllerGO) || IsShown(LoginProfileControllerGO)) return true;
   if (KolvuDialogInputHub::HasActiveScope()) return true;
-  if (ShellServices::Current().IsLibraryPanelOpen()) return true;
+  if (RecordsServices::Current().IsPanelOpen()) return true;
   return EndOfGameOverlayController::IsOpenUnder(gameObject());
 }
 
@@ -160,7 +166,7 @@ void DispatcherScript::Update() {
   }
   if (TutorialSession && TutorialSession->active) TutorialSession->Tick(eng::Time::deltaTime());
   if (GameAudioSCR) GameAudioSCR->RefreshMusicState();
-  ShellServices::Current().TickMailboxLayout();
+  BarsServices::Current().MailboxTickLayout();
 }
 
 void DispatcherScript::HandleMainStateChange() {
@@ -181,7 +187,7 @@ void DispatcherScript::HandleMainStateChange() {
 
 eng::Routine DispatcherScript::BeginPendingTutorial() {
   const std::string name = std::exchange(PendingTutorialName, std::string());
-  TutorialSession = ShellServices::Current().EnsureTutorialSession(*this);
+  TutorialSession = TutorialServices::Current().EnsureOn(*this);
   if (TutorialSession) co_await TutorialSession->StartTutorialRoutine(name);
 }
 
@@ -202,10 +208,10 @@ void DispatcherScript::EnsureUiOverlays() {
   uiOverlayRootRt->SetOffsetMax({0, 0});
   uiOverlayRootRt->gameObject()->SetAsLastSibling();
 
-  ShellServices& services = ShellServices::Current();
-  services.EnsureSessionComponents(*this);
-  services.EnsureMailbox(uiOverlayRootRt, *this);
-  services.EnsureBars(*this);
+  BarsServices& bars = BarsServices::Current();
+  bars.EnsureSessionComponents(*this);
+  bars.EnsureMailbox(uiOverlayRootRt, *this);
+  bars.EnsureBars(*this);
   uiOverlaysBuilt = true;
 }
 
@@ -224,7 +230,7 @@ void DispatcherScript::ShowOnly(eng::GameObject* screen) {
 void DispatcherScript::DismissEndOfGameUi() {
   if (GameControllerSCR && GameControllerSCR->MyGameLogic()) GameControllerSCR->MyGameLogic()->StopEndOfGameSequence();
   EndOfGameOverlayController::HideHostedUnder(gameObject());
-  ShellServices::Current().HideAwardsGallery();
+  BarsServices::Current().AwardsBarHideGallery();
 }
 
 void DispatcherScript::AbortTutorialSession(bool markCompleted) {
@@ -247,7 +253,12 @@ void DispatcherScript::ApplyLanguage(std::string_view languageCode, bool persist
 
 void DispatcherScript::RefreshLocalizedUi() {
   if (MenuControllerSCR) MenuControllerSCR->ApplyLocalizedMenuLabels();
+  RecordsServices::Current().RefreshLocalizedUi();
   if (GameControllerSCR) GameControllerSCR->RefreshChoiceFieldLabels();
+  BarsServices& bars = BarsServices::Current();
+  bars.TargetInfoBarRefreshMode();
+  bars.GameMessageBarRefreshFromGame();
+  bars.AwardsBarSyncListMessage();
   if (SettingsControllerSCR) SettingsControllerSCR->ApplyLocalizedLabels();
   if (LoginProfileControllerSCR) LoginProfileControllerSCR->ApplyLocalizedLabels();
   if (TutorialSession) TutorialSession->ApplyLocalizedLabels();
@@ -261,10 +272,11 @@ void DispatcherScript::MarkStartupComplete() {
   StartRoutine(RefreshCompetitionUiRoutine());
 }
 
-void DispatcherScript::StartConnectivityMonitoring() { ShellServices::Current().StartConnectivityMonitoring(this); }
+void DispatcherScript::StartConnectivityMonitoring() { OnlineServices::Current().StartMonitoring(this); }
 
 eng::Routine DispatcherScript::RefreshCompetitionUiRoutine() {
-  co_await ShellServices::Current().RefreshCompetitionServicesRoutine(*this);
+  co_await BarsServices::Current().MailboxRefreshRoutine();
+  co_await BarsServices::Current().AwardsBarRefreshRoutine(*this);
   if (UpperMenuControllerSCR) UpperMenuControllerSCR->RefreshMailboxIcon();
 }
 
@@ -280,6 +292,16 @@ void DispatcherScript::OnOnlineStateChanged(bool online) {
 eng::Routine DispatcherScript::HandleReconnectRoutine() {
   if (!startupComplete || reconnectHandling) co_return;
   reconnectHandling = true;
+  OnlineServices& online = OnlineServices::Current();
+  co_await online.TryRestoreOnlineSessionRoutine(*MyUserConf);
+  const std::optional<ApiUserProfileResponse> user = online.CurrentUser();
+  if (syncPromptEligible && online.IsLoggedIn() && user && user->id > 0 && online.HasPendingChanges(user->id)) {
+    syncPromptEligible = false;
+    if (offlineSyncPromptPresenter) {
+      offlineSyncPromptPresenter->EnsureBuilt();
+      co_await offlineSyncPromptPresenter->RunUntilResolved();
+    }
+  }
   if (UpperMenuControllerSCR) UpperMenuControllerSCR->RefreshLevelInfo();
   RefreshLocalizedUi();
   co_await RefreshCompetitionUiRoutine();
@@ -289,6 +311,7 @@ eng::Routine DispatcherScript::HandleReconnectRoutine() {
 void DispatcherScript::RequestQuit() { StartRoutine(QuitAfterHideRoutine()); }
 
 void DispatcherScript::HideAllUiForQuit() {
+  RecordsServices::Current().ForceHideForQuit();
   for (eng::GameObject* go : {MenuControllerGO, SettingsControllerGO, LoginProfileControllerGO, UpperMenuControllerGO}) {
     SetShown(go, false);
   }

@@ -16,10 +16,13 @@
 #include "engine/core/routine.h"
 #include "engine/core/signal.h"
 #include "src/foundation/game_modes.h"
+#include "src/foundation/online_services.h"
 #include "src/puzzle/game.h"
 #include "src/puzzle/game_list.h"
 #include "src/puzzle/input_state.h"
+#include "src/puzzle/bars_services.h"
 #include "src/puzzle/main_state_type.h"
+#include "src/puzzle/tutorial_services.h"
 
 namespace eng {
 class RectTransform;
@@ -29,9 +32,6 @@ namespace qm {
 
 class GameAudioController;
 class GameControllerScript;
-class ILoginProfileController;
-class ITutorialSession;
-class IUpperMenuController;
 class MenuControllerScript;
 class SettingsControllerScript;
 class StartupFlowController;
@@ -118,6 +118,8 @@ class DispatcherScript final : public eng::Component {
   T* InitChild(std::string_view name, eng::GameObject*& go);
 
   StartupFlowController* startupFlowControllerSCR = nullptr;
+  std::unique_ptr<IOfflineSyncPromptPresenter> offlineSyncPromptPresenter;
+  eng::RectTransform* offlineSyncPromptParent = nullptr;
   bool syncPromptEligible = true;
   bool wasOnline = false;
   bool reconnectHandling = false;

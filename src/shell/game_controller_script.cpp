@@ -16,6 +16,7 @@
 #include "src/foundation/user_conf.h"
 #include "src/foundation/virtual_screen.h"
 #include "src/puzzle/allowed_numbers.h"
+#include "src/puzzle/bars_services.h"
 #include "src/puzzle/board/play_field_gestures.h"
 #include "src/puzzle/board/play_field_view.h"
 #include "src/puzzle/editing_clock.h"
@@ -30,7 +31,6 @@
 #include "src/shell/game_audio.h"
 #include "src/shell/menu_controller_script.h"
 #include "src/shell/plain_ui.h"
-#include "src/shell/shell_services.h"
 
 namespace qm {
 namespace {
@@ -101,7 +101,7 @@ eng::Component* GameControllerScript::RoutineHost() const { return Disp; }
 FieldSessionMode GameControllerScript::ResolveInitFieldSessionMode() const {
   const bool tutorialPending = !Disp->PendingTutorialName.empty();
   const GameModeType mode = Disp->GameMode();
-  if (tutorialPending || ShellServices::Current().IsCompetitionActive() || mode == GameModeType::Hexcreator) {
+  if (tutorialPending || BarsServices::Current().CompetitionIsActive() || mode == GameModeType::Hexcreator) {
     if (mode == GameModeType::Hexcreator) return FieldSessionMode::Edit;
     return tutorialPending ? FieldSessionMode::OwnPlay : FieldSessionMode::CompetitionPlay;
   }
@@ -373,6 +373,7 @@ void GameControllerScript::RefreshChoiceFieldFromSettings() {
 
 void GameControllerScript::RefreshPlayFieldFromSettings() {
   if (gameLogic) gameLogic->ReapplyPlayFieldPresentation();
+  BarsServices::Current().AwardsBarRefreshTargetChip();
 }
 
 void GameControllerScript::RefreshChoiceFieldLabels() {
@@ -459,6 +460,9 @@ void GameControllerScript::ProcessEvent() {
 void GameControllerScript::AfterCommittedMove() {
   if (gameLogic) gameLogic->ProcessEvent();
   NotifyTutorialAfterCommit();
+  BarsServices& bars = BarsServices::Current();
+  bars.TargetInfoBarRefreshRepresentationWidget();
+  bars.TargetInfoBarRefreshAllowedNumbersWidget();
 }
 
 void GameControllerScript::TickChangingAutoConfirm() {
@@ -512,8 +516,12 @@ bool GameControllerScript::ApplyRepresentation(std::string_view code) {
   const NumberRepresentation::Spec* spec = nullptr;
   if (!NumberRepresentation::TryGet(code, spec) || AllowedNumbers::ActiveSpec().IsFinite()) return false;
   if (!gameLogic || !gameLogic->CurrentGame()) return false;
+  BarsServices& bars = BarsServices::Current();
   const std::string active = NumberRepresentation::Active().Code();
-  if (spec->Code() == active) return true;
+  if (spec->Code() == active) {
+    bars.TargetInfoBarRefreshRepresentationWidget();
+    return true;
+  }
   const std::vector<int32_t> values = gameLogic->CollectPlayFieldIntegerValues();
   const std::vector<std::string> allowed = NumberRepresentation::GetCodesCompatibleWith(
       values, active, !AllowedNumbers::AllowsComplementRepresentations());
@@ -522,21 +530,28 @@ bool GameControllerScript::ApplyRepresentation(std::string_view code) {
   gameLogic->ReformatPlayFieldTo(spec);
   if (Disp && Disp->GameMode() == GameModeType::Hexcreator) gameLogic->SyncGameFromPlayField();
   RebuildChoiceFieldForActiveRepresentation();
+  bars.TargetInfoBarRefreshRepresentationWidget();
+  bars.AwardsBarRefreshTargetChip();
   return true;
 }
 
 bool GameControllerScript::ApplyAllowedNumbers(std::string_view code) {
   std::string normalized;
   if (!AllowedNumbers::TryGet(code, normalized) || !gameLogic || !gameLogic->CurrentGame()) return false;
-  if (normalized == AllowedNumbers::ActiveCode()) return true;
+  BarsServices& bars = BarsServices::Current();
+  if (normalized == AllowedNumbers::ActiveCode()) {
+    bars.TargetInfoBarRefreshAllowedNumbersWidget();
+    return true;
+  }
   NumberSetSpec spec;
   if (!NumberSet::TryParse(normalized, spec)) return false;
+  // Only cells holding a value count; a text that reads as no value (a lone minus sign) is left as it is.
   std::vector<std::pair<HexaScript*, int32_t>> filled;
   bool fits = true;
   ForEachCell(_playFieldScript, [&](HexaScript& cell) {
-    if (cell.Text().empty()) return;
     const std::optional<int32_t> value = cell.GetValue();
-    if (!value || !spec.IsElement(*value)) fits = false;
+    if (!value) return;
+    if (!spec.IsElement(*value)) fits = false;
     else filled.emplace_back(&cell, *value);
   });
   if (!fits) return false;
@@ -551,8 +566,10 @@ bool GameControllerScript::ApplyAllowedNumbers(std::string_view code) {
     ApplyRepresentation(NumberRepresentation::ToStandardRadixCode(NumberRepresentation::Active().Code()));
   } else {
     RebuildChoiceFieldForActiveRepresentation();
+    bars.TargetInfoBarRefreshRepresentationWidget();
   }
   if (Disp && Disp->GameMode() == GameModeType::Hexcreator) gameLogic->SyncGameFromPlayField();
+  bars.TargetInfoBarRefreshAllowedNumbersWidget();
   return true;
 }
 
@@ -574,7 +591,16 @@ void GameControllerScript::SyncFieldSessionVisualsToGameMode() {
   if (visual != currentFieldSessionMode) ApplyFieldSessionColors(visual);
 }
 
-void GameControllerScript::RefreshGameMessageBar() {}
+void GameControllerScript::RefreshGameMessageBar() {
+  BarsServices& bars = BarsServices::Current();
+  bars.GameMessageBarRefreshMode();
+  bars.TargetInfoBarRefreshMode();
+  if (bars.CompetitionIsActive()) {
+    bars.GameMessageBarSetCompetitionStatus(bars.CompetitionFormatStatusLine());
+  } else {
+    bars.GameMessageBarRefreshFromGame();
+  }
+}
 
 // ---- side margins ----
 

@@ -11,7 +11,8 @@
 #include "engine/world/texture.h"
 #include "engine/world/transform.h"
 #include "src/puzzle/field_script.h"
-#include "src/puzzle/puzzle_number_rules.h"
+#include "src/foundation/online_services.h"
+#include "src/puzzle/bars_services.h"
 #include "src/puzzle/square_cell_template.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/game_controller_script.h"
@@ -52,8 +53,7 @@ void AddField(const char* name, eng::GameObject* parent, const std::shared_ptr<e
 
 }  // namespace
 
-DispatcherScript* BuildShellScene(const std::function<void(eng::GameObject& root)>& addHigherComponents) {
-  InstallPuzzleNumberRules();
+DispatcherScript* BuildShellScene() {
   SquareCellTemplate::Register();
 
   eng::GameObject* cameraObject = eng::GameObject::Create("Main Camera");
@@ -63,7 +63,7 @@ DispatcherScript* BuildShellScene(const std::function<void(eng::GameObject& root
   camera->backgroundColor = kCameraBackground;
 
   eng::GameObject* root = eng::CreateUiObject("Dispatcher", static_cast<eng::GameObject*>(nullptr))->gameObject();
-  eng::CreateUiObject("UpperMenuController", root);
+  BarsServices::Current().AddUpperMenuController(*eng::CreateUiObject("UpperMenuController", root)->gameObject());
 
   eng::GameObject* play = eng::GameObject::Create("GameController", root);
   play->AddComponent<GameControllerScript>();
@@ -89,9 +89,9 @@ DispatcherScript* BuildShellScene(const std::function<void(eng::GameObject& root
   eng::GameObject* settings = eng::CreateUiObject("SettingsController", root)->gameObject();
   settings->AddComponent<SettingsControllerScript>();
   eng::GameObject* account = eng::CreateUiObject("LoginProfileController", root)->gameObject();
+  OnlineServices::Current().AddLoginProfileController(*account);
   for (eng::GameObject* screen : {menu, settings, account}) screen->SetActive(false);
 
-  if (addHigherComponents) addHigherComponents(*root);
   return root->AddComponent<DispatcherScript>();
 }
 

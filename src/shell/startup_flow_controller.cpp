@@ -9,7 +9,6 @@
 #include "src/foundation/user_conf.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/plain_ui.h"
-#include "src/shell/shell_services.h"
 
 namespace qm {
 

@@ -4,6 +4,7 @@
 // Installed for the fake's lifetime.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/foundation/online_services.h"
@@ -44,6 +45,13 @@ class FakeOnlineServices final : public OnlineServices {
     onComplete(postResult);
   }
 
+  eng::Routine PutScore(std::string installationId, int64_t totalScore,
+                        std::function<void(ApiResult, bool)> onComplete) override {
+    scorePushes.emplace_back(std::move(installationId), totalScore);
+    co_await eng::NextFrame();
+    onComplete(putScoreResult, putScoreResult.Success);
+  }
+
   void PushAll(UserConf&) override { ++pushes; }
   void SavePendingOfflineCopy(UserConf&, int32_t userId) override { pendingSaved.push_back(userId); }
   void ClearOfflineUserGames(int32_t userId) override { userGamesCleared.push_back(userId); }
@@ -54,8 +62,10 @@ class FakeOnlineServices final : public OnlineServices {
   bool online = false;
   std::optional<ApiUserProfileResponse> currentUser;
   ApiResult postResult;
+  ApiResult putScoreResult;
 
   std::vector<Post> posts;
+  std::vector<std::pair<std::string, int64_t>> scorePushes;
   int pushes = 0;
   std::vector<int32_t> pendingSaved;
   std::vector<int32_t> userGamesCleared;
