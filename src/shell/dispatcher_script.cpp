@@ -48,7 +48,6 @@ const char* ToString(GameModeType mode) {
 
 namespace {
 
-bool IsShown(const eng::GameObject* go) { return go && go->activeInHierarchy(); }
 
 void SetShown(eng::GameObject* go, bool shown) {
   if (go) go->SetActive(shown);
@@ -88,6 +87,7 @@ void DispatcherScript::Awake() {
   if (!startupGO) startupGO = eng::GameObject::Create("StartupFlowController", gameObject());
   startupFlowControllerSCR = startupGO->GetOrAddComponent<StartupFlowController>();
 
+  BuildScreenStack();
   SetShown(GameControllerGO, false);
   SetShown(UpperMenuControllerGO, false);
   startupFlowControllerSCR->Init(*this);
@@ -135,20 +135,23 @@ bool DispatcherScript::isInputEvent() const {
   return inputState->derClick0 || inputState->derDrag0 || inputState->derDrop0;
 }
 
-bool DispatcherScript::IsStartupBlockingGameInput() const {
-  return startupFlowControllerSCR && startupFlowControllerSCR->IsBlockingGameInput();
-}
-
-bool DispatcherScript::IsBlockingGameInputForOverlay() const {
-  if (IsShown(MenuControllerGO) || IsShown(SettingsControllerGO) || IsShown(LoginProfileControllerGO)) return true;
-  if (KolvuDialogInputHub::HasActiveScope()) return true;
-  if (RecordsServices::Current().IsPanelOpen()) return true;
-  return EndOfGameOverlayController::IsOpenUnder(gameObject());
+void DispatcherScript::BuildScreenStack() {
+  screens.SetScreens(GameControllerGO, {MenuControllerGO, SettingsControllerGO, LoginProfileControllerGO});
+  screens.onShown = [this](eng::GameObject& screen) {
+    if (&screen != GameControllerGO) return;
+    if (eng::GameObject* effect = HierarchyUtil::FindByNameInHierarchy(&screen, "EndOfGamePositivEffect")) {
+      effect->SetActive(false);
+    }
+  };
+  screens.SetStartupModal([this] { return startupFlowControllerSCR && startupFlowControllerSCR->IsBlockingGameInput(); });
+  screens.AddModal("DialogInputScope", [] { return KolvuDialogInputHub::HasActiveScope(); });
+  screens.AddModal("UserGamesTreePanel", [] { return RecordsServices::Current().IsPanelOpen(); });
+  screens.AddModal("EndOfGameOverlay", [this] { return EndOfGameOverlayController::IsOpenUnder(gameObject()); });
 }
 
 void DispatcherScript::Update() {
   // A new game asked for while the play screen was hidden is built once it is shown again.
-  if (newGameDeferred && IsShown(GameControllerGO)) {
+  if (newGameDeferred && screens.IsPlayScreenShown()) {
     newGameDeferred = false;
     if (_mainState == MainStateType::NewGame) mainStateChangeEvent = true;
   }
@@ -157,9 +160,9 @@ void DispatcherScript::Update() {
     HandleMainStateChange();
     return;
   }
-  if (IsShown(GameControllerGO) && GameControllerSCR && !IsStartupBlockingGameInput() &&
-      !IsBlockingGameInputForOverlay()) {
+  if (GameControllerSCR && screens.BoardTakesInput()) {
     inputState->Update();
+    ScreenStack::KeepUiPointerFromBoard(*inputState);
     GameControllerSCR->TickPlayFieldGestures();
     GameControllerSCR->ProcessEvent();
     GameControllerSCR->TickChangingAutoConfirm();
@@ -174,7 +177,7 @@ void DispatcherScript::HandleMainStateChange() {
     newGameDeferred = false;
     return;
   }
-  if (!IsShown(GameControllerGO) || !GameControllerSCR) {
+  if (!screens.IsPlayScreenShown() || !GameControllerSCR) {
     newGameDeferred = true;
     eng::Log::Info("DispatcherScript: new game deferred until the play screen is shown");
     return;
@@ -213,18 +216,6 @@ void DispatcherScript::EnsureUiOverlays() {
   bars.EnsureMailbox(uiOverlayRootRt, *this);
   bars.EnsureBars(*this);
   uiOverlaysBuilt = true;
-}
-
-void DispatcherScript::ShowOnly(eng::GameObject* screen) {
-  for (eng::GameObject* go : {GameControllerGO, MenuControllerGO, SettingsControllerGO, LoginProfileControllerGO}) {
-    if (go && go != screen) go->SetActive(false);
-  }
-  SetShown(screen, true);
-  if (screen && screen == GameControllerGO) {
-    if (eng::GameObject* effect = HierarchyUtil::FindByNameInHierarchy(screen, "EndOfGamePositivEffect")) {
-      effect->SetActive(false);
-    }
-  }
 }
 
 void DispatcherScript::DismissEndOfGameUi() {

@@ -23,6 +23,7 @@
 #include "src/puzzle/bars_services.h"
 #include "src/puzzle/main_state_type.h"
 #include "src/puzzle/tutorial_services.h"
+#include "src/shell/screen_stack.h"
 
 namespace eng {
 class RectTransform;
@@ -82,8 +83,8 @@ class DispatcherScript final : public eng::Component {
   // The first pointer completed a click, drag or drop this frame.
   bool isInputEvent() const;
   bool IsBlockingOverlayForAudio() const { return IsBlockingGameInputForOverlay(); }
-  bool IsStartupBlockingGameInput() const;
-  bool IsBlockingGameInputForOverlay() const;
+  bool IsStartupBlockingGameInput() const { return screens.IsStartupOpen(); }
+  bool IsBlockingGameInputForOverlay() const { return screens.IsBlockingGameInputForOverlay(); }
 
   void DismissEndOfGameUi();
   void AbortTutorialSession(bool markCompleted);
@@ -98,7 +99,9 @@ class DispatcherScript final : public eng::Component {
   void EnsureUiOverlays();
   eng::RectTransform* UiOverlayRoot() const { return uiOverlayRootRt; }
   // Shows one of the four full-screen objects and hides the other three.
-  void ShowOnly(eng::GameObject* screen);
+  void ShowOnly(eng::GameObject* screen) { screens.ShowOnly(screen); }
+  // The screens, the modals above them and the board's input arbiter.
+  const ScreenStack& Screens() const { return screens; }
 
   void Awake() override;
   void Start() override;
@@ -117,7 +120,10 @@ class DispatcherScript final : public eng::Component {
   template <class T>
   T* InitChild(std::string_view name, eng::GameObject*& go);
 
+  void BuildScreenStack();
+
   StartupFlowController* startupFlowControllerSCR = nullptr;
+  ScreenStack screens;
   std::unique_ptr<IOfflineSyncPromptPresenter> offlineSyncPromptPresenter;
   eng::RectTransform* offlineSyncPromptParent = nullptr;
   bool syncPromptEligible = true;

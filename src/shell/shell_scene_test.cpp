@@ -8,6 +8,10 @@
 #include "engine/input/input.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/camera.h"
@@ -276,6 +280,30 @@ TEST_F(ShellSceneTest, OpenScreensBlockTapsOnTheBoard) {
   EXPECT_TRUE(disp->GameControllerGO->activeSelf());
   EXPECT_FALSE(disp->IsBlockingGameInputForOverlay());
   EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), focused);
+}
+
+TEST_F(ShellSceneTest, ATapOnAUiControlOverTheBoardStaysWithTheControl) {
+  Start();
+  HexaScript* target = Cell(2, 2);
+  ASSERT_NE(screen->MyUserEventMachine()->FocusedPfCell(), target);
+  const eng::Vec3 at = eng::Camera::main()->WorldToScreenPoint(eng::Transform::Of(*target->gameObject()).position());
+  eng::RectTransform* canvas = eng::CreateUiObject("Cover", static_cast<eng::GameObject*>(nullptr));
+  canvas->gameObject()->AddComponent<eng::Canvas>()->SetSortingOrder(500);
+  canvas->gameObject()->AddComponent<eng::GraphicRaycaster>();
+  if (!eng::EventSystem::current()) eng::GameObject::Create("EventSystem")->AddComponent<eng::EventSystem>();
+  eng::RectTransform* control = eng::CreateUiObject("Control", canvas);
+  control->SetAnchorMin({0, 0});
+  control->SetAnchorMax({0, 0});
+  control->SetSizeDelta({30, 30});
+  control->SetAnchoredPosition({at.x, at.y});
+  control->gameObject()->AddComponent<eng::UiImage>();
+  harness.Step();
+
+  Tap(target);
+  EXPECT_NE(screen->MyUserEventMachine()->FocusedPfCell(), target);
+  canvas->gameObject()->SetActive(false);
+  Tap(target);
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), target);
 }
 
 TEST(ReceivedBoardActionTest, FirstMatchingRuleWins) {
