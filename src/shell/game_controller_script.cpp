@@ -4,6 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_text.h"
 #include "engine/world/camera.h"
 #include "engine/world/renderer.h"
@@ -30,7 +32,10 @@
 #include "src/shell/end_of_game.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/menu_controller_script.h"
-#include "src/shell/plain_ui.h"
+#include "src/foundation/ui/dialog_layout_metrics.h"
+#include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
+#include "src/foundation/ui/kolvu_ug_ui_styles.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
 
 namespace qm {
 namespace {
@@ -300,15 +305,22 @@ std::shared_ptr<Game> GameControllerScript::GenerateGame(const std::string& repr
 void GameControllerScript::ShowNotice(const std::string& text) {
   if (!noticeLabel && text.empty()) return;
   if (!noticeLabel) {
-    eng::GameObject* go = eng::GameObject::Create(std::string(NoticeName), gameObject());
-    eng::RectTransform* canvas = plain_ui::EnsureScreenCanvas(go, 40);
-    eng::RectTransform* box = plain_ui::Area("Box", canvas, {0.06f, 0.60f}, {0.94f, 0.72f});
-    plain_ui::Fill(box, plain_ui::PanelColor, true);
-    eng::RectTransform* label = plain_ui::Area("Text", box, {0, 0}, {1, 1});
-    label->SetOffsetMin({30, 10});
-    label->SetOffsetMax({-30, -10});
-    noticeLabel = plain_ui::Label(label, "", plain_ui::TextColor, 44);
-    noticeLabel->SetWordWrap(true);
+    eng::RectTransform* canvas = eng::CreateUiObject(std::string(NoticeName), gameObject());
+    KolvuUgUiDialogScaffold::EnsureOverlayCanvas(canvas, 40);
+    const DialogLayoutMetrics m = DialogLayoutMetrics::Compute(gamset->MinimalYXRatioPercent);
+    eng::RectTransform* box = eng::CreateUiObject("Box", canvas);
+    box->SetAnchorMin({0.06f, 0.60f});
+    box->SetAnchorMax({0.94f, 0.72f});
+    box->SetOffsetMin({0, 0});
+    box->SetOffsetMax({0, 0});
+    KolvuUgUiStyles::ApplySolidFill(box->gameObject()->AddComponent<eng::UiImage>(), KolvuUiTheme::PanelBackground);
+    noticeLabel = KolvuUgUiDialogScaffold::CreateDimLabel(box, "Text", "", m);
+    eng::RectTransform* label = noticeLabel->rectTransform();
+    label->SetAnchorMin({0, 0});
+    label->SetAnchorMax({1, 1});
+    label->SetOffsetMin({m.PanelPaddingHorizontal, 0});
+    label->SetOffsetMax({-m.PanelPaddingHorizontal, 0});
+    KolvuUgUiStyles::SetWordWrapping(noticeLabel, true);
   }
   noticeLabel->SetText(text);
   noticeLabel->gameObject()->parent()->parent()->SetActive(!text.empty());
