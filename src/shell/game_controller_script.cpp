@@ -9,7 +9,6 @@
 #include "engine/ui/ui_text.h"
 #include "engine/world/camera.h"
 #include "engine/world/renderer.h"
-#include "engine/world/texture.h"
 #include "engine/world/transform.h"
 #include "src/foundation/field_background_config.h"
 #include "src/foundation/application_settings.h"
@@ -616,6 +615,12 @@ void GameControllerScript::RefreshGameMessageBar() {
 
 // ---- side margins ----
 
+std::shared_ptr<eng::Sprite> GameControllerScript::PlayFieldBackgroundSprite() const {
+  const eng::GameObject* background = _playFieldScript ? _playFieldScript->BackgroundGO.get() : nullptr;
+  const auto* renderer = background ? background->GetComponent<eng::SpriteRenderer>() : nullptr;
+  return renderer ? renderer->sprite() : nullptr;
+}
+
 void GameControllerScript::UpdateVirtualScreenMargins() {
   const VirtualScreenRect screen = VirtualScreen::ComputeCurrent(gamset->MinimalYXRatioPercent);
   if (!screen.UsesSideMargins()) {
@@ -629,10 +634,7 @@ void GameControllerScript::UpdateVirtualScreenMargins() {
     if (!margin) {
       margin = eng::GameObject::Create(name, gameObject());
       auto* renderer = margin->AddComponent<eng::SpriteRenderer>();
-      auto white = std::make_shared<eng::Texture2D>(4, 4);
-      white->Fill({1, 1, 1, 1});
-      white->Apply();
-      renderer->SetSprite(eng::Sprite::Create(white, 4));
+      renderer->SetSprite(PlayFieldBackgroundSprite());
       renderer->SetSortingOrder(-20);
     }
     margin->SetActive(true);

@@ -142,6 +142,7 @@ class GameControllerScript final : public eng::Component, public IGameLogicHost,
   void UpdateUserEventFromKeyboard();
   void AfterCommittedMove();
   void UpdateVirtualScreenMargins();
+  std::shared_ptr<eng::Sprite> PlayFieldBackgroundSprite() const;
   static void MatchCameraBackground(eng::Color color);
   eng::Vec3 ScreenToWorld(eng::Vec2 screen) const;
   bool InChoiceFieldHitArea(float x, float y) const;

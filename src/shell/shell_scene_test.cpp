@@ -15,6 +15,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/camera.h"
+#include "engine/world/renderer.h"
 #include "engine/world/transform.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
@@ -255,7 +256,33 @@ TEST_F(ShellSceneTest, AResizedScreenKeepsTheGameAndLaysTheBoardOutAgainAtTheNex
   EXPECT_GT(point.x, 400.0f);
   ASSERT_NE(harness.Find("VirtualScreenMarginLeft"), nullptr);
   EXPECT_TRUE(harness.Find("VirtualScreenMarginLeft")->activeInHierarchy());
+  // The margins are drawn with the play field's background picture.
+  const auto* margin = harness.Find("VirtualScreenMarginRight")->GetComponent<eng::SpriteRenderer>();
+  const auto* background = screen->PlayFieldScript()->BackgroundGO->GetComponent<eng::SpriteRenderer>();
+  ASSERT_NE(margin->sprite(), nullptr);
+  EXPECT_EQ(margin->sprite(), background->sprite());
   EXPECT_FALSE(harness.log().Contains(eng::LogLevel::Error, ""));
+}
+
+TEST_F(ShellSceneTest, ANumberSetSwitchLooksOnlyAtCellsHoldingAValue) {
+  Start();
+  ASSERT_EQ(AllowedNumbers::ActiveCode(), "Z");
+  // Only a cell being typed holds a text, one that is no value yet.
+  const CellGrid* grid = screen->PlayFieldScript()->HpArr();
+  for (int x = 0; x < grid->GetColumnCount(); ++x) {
+    for (int y = 0; y < grid->GetRowCount(x); ++y) grid->GetObj(x, y)->SetText("");
+  }
+  HexaScript* typed = Cell(0, 0);
+  typed->SetText("-");
+  ASSERT_FALSE(typed->GetValue().has_value());
+  EXPECT_TRUE(screen->ApplyAllowedNumbers("N+0"));
+  EXPECT_EQ(AllowedNumbers::ActiveCode(), "N+0");
+  EXPECT_EQ(CurrentGame().n, "N+0");
+  EXPECT_EQ(typed->Text(), "-");
+  // A value outside the new set still refuses the switch and changes nothing.
+  typed->SetText("9");
+  EXPECT_FALSE(screen->ApplyAllowedNumbers("Z3"));
+  EXPECT_EQ(AllowedNumbers::ActiveCode(), "N+0");
 }
 
 TEST_F(ShellSceneTest, StateChangeFlagIsOneShotAndRaisedOnlyByAChange) {
