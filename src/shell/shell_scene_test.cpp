@@ -19,6 +19,8 @@
 #include "engine/world/transform.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
+#include "src/foundation/online_services.h"
+#include "src/puzzle/bars_services.h"
 #include "testing/foundation/temp_dir_testing.h"
 #include "src/foundation/user_conf.h"
 #include "src/puzzle/allowed_numbers.h"
@@ -38,6 +40,87 @@ namespace qm {
 namespace {
 
 using eng::KeyCode;
+
+// The online seam as the dispatcher sees it: a reachability it is told about, an account with
+// offline changes, and the calls it makes.
+class FakeOnlineSeam final : public OnlineServices {
+ public:
+  class FakePrompt final : public IOfflineSyncPromptPresenter {
+   public:
+    explicit FakePrompt(FakeOnlineSeam& seam) : seam(seam) {}
+    void EnsureBuilt() override { ++seam.promptBuilds; }
+    eng::Routine RunUntilResolved() override {
+      ++seam.promptRuns;
+      co_return;
+    }
+    FakeOnlineSeam& seam;
+  };
+
+  FakeOnlineSeam() { Install(this); }
+  ~FakeOnlineSeam() override { Install(nullptr); }
+
+  bool IsLoggedIn() const override { return true; }
+  std::optional<ApiUserProfileResponse> CurrentUser() const override {
+    ApiUserProfileResponse user;
+    user.id = 7;
+    return user;
+  }
+  bool IsOnline() const override { return online; }
+  void StartMonitoring(eng::Component* host) override { monitorHost = host; }
+  void StopMonitoring() override { ++monitorStops; }
+  eng::Routine TryRestoreOnlineSessionRoutine(UserConf&) override {
+    ++restores;
+    co_return;
+  }
+  bool HasPendingChanges(int32_t userId) const override { return userId == 7 && pending; }
+  std::unique_ptr<IOfflineSyncPromptPresenter> CreateOfflineSyncPrompt(eng::RectTransform*, eng::Component*,
+                                                                      DispatcherScript&) override {
+    return std::make_unique<FakePrompt>(*this);
+  }
+  void Report(bool isOnline) {
+    online = isOnline;
+    OnlineStateChanged().Emit(isOnline);
+  }
+
+  bool online = false;
+  bool pending = true;
+  eng::Component* monitorHost = nullptr;
+  int monitorStops = 0;
+  int restores = 0;
+  int promptBuilds = 0;
+  int promptRuns = 0;
+};
+
+// The bars seam: a competition that may run, and what the shell asks of the bars.
+class FakeBarsSeam final : public BarsServices {
+ public:
+  FakeBarsSeam() { Install(this); }
+  ~FakeBarsSeam() override { Install(nullptr); }
+
+  void EnsureSessionComponents(DispatcherScript&) override { ++ensures; }
+  void EnsureMailbox(eng::RectTransform* overlayRoot, DispatcherScript&) override {
+    ++ensures;
+    mailboxParent = overlayRoot;
+  }
+  void EnsureBars(DispatcherScript&) override { ++ensures; }
+  void TargetInfoBarRefreshMode() override { ++targetBarModes; }
+  void TargetInfoBarRefreshRepresentationWidget() override { ++representationWidgets; }
+  void GameMessageBarRefreshMode() override { ++messageBarModes; }
+  void GameMessageBarRefreshFromGame() override { ++messageBarFromGame; }
+  void GameMessageBarSetCompetitionStatus(std::optional<std::string> status) override {
+    competitionStatus = status.value_or("");
+  }
+  void AwardsBarSyncListMessage() override { ++listMessages; }
+  bool CompetitionIsActive() const override { return competition; }
+  std::string CompetitionFormatStatusLine() const override { return "Cup 1/3"; }
+  void MailboxTickLayout() override { ++mailboxTicks; }
+
+  bool competition = false;
+  int ensures = 0, targetBarModes = 0, representationWidgets = 0, messageBarModes = 0, messageBarFromGame = 0;
+  int listMessages = 0, mailboxTicks = 0;
+  eng::RectTransform* mailboxParent = nullptr;
+  std::string competitionStatus;
+};
 
 class ShellSceneTest : public ::testing::Test {
  protected:
@@ -331,6 +414,64 @@ TEST_F(ShellSceneTest, ATapOnAUiControlOverTheBoardStaysWithTheControl) {
   canvas->gameObject()->SetActive(false);
   Tap(target);
   EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), target);
+}
+
+TEST_F(ShellSceneTest, ReconnectingRestoresTheSessionAndAsksAboutOfflineChangesOncePerOfflinePeriod) {
+  FakeOnlineSeam online;
+  Start();
+  EXPECT_EQ(online.monitorHost, disp);
+  online.Report(true);  // the first event after start-up starts the reconnect routine
+  harness.StepFrames(2);
+  EXPECT_EQ(online.restores, 1);
+  EXPECT_EQ(online.promptRuns, 1);
+  online.Report(true);  // no offline period in between
+  harness.StepFrames(2);
+  EXPECT_EQ(online.restores, 1);
+  online.Report(false);
+  online.Report(true);
+  harness.StepFrames(2);
+  EXPECT_EQ(online.restores, 2);
+  EXPECT_EQ(online.promptRuns, 2);
+  EXPECT_EQ(online.promptBuilds, 2);
+  online.pending = false;
+  online.Report(false);
+  online.Report(true);
+  harness.StepFrames(2);
+  EXPECT_EQ(online.restores, 3);
+  EXPECT_EQ(online.promptRuns, 2);
+  eng::Destroy(disp->gameObject());
+  harness.Step();
+  EXPECT_EQ(online.monitorStops, 1);
+}
+
+TEST_F(ShellSceneTest, TheShellReachesTheBarsThroughTheirSeam) {
+  FakeBarsSeam bars;
+  Start();
+  EXPECT_EQ(bars.ensures, 3);
+  EXPECT_EQ(bars.mailboxParent, disp->UiOverlayRoot());
+  EXPECT_GT(bars.messageBarModes, 0);
+  EXPECT_GT(bars.messageBarFromGame, 0);
+  const int ticks = bars.mailboxTicks;
+  harness.StepFrames(3);
+  EXPECT_EQ(bars.mailboxTicks, ticks + 3);
+
+  const int modes = bars.targetBarModes, lists = bars.listMessages;
+  disp->RefreshLocalizedUi();
+  EXPECT_EQ(bars.targetBarModes, modes + 1);
+  EXPECT_EQ(bars.listMessages, lists + 1);
+
+  // A committed move refreshes the target bar's widgets.
+  const int widgets = bars.representationWidgets;
+  const GameEntry first = CurrentGame().sol->front();
+  Enter(first[0], first[1], first[2]);
+  EXPECT_GT(bars.representationWidgets, widgets);
+
+  // A new game during a competition shows its status line instead of the game's message.
+  bars.competition = true;
+  disp->MenuControllerSCR->NewGame();
+  harness.StepFrames(3);
+  EXPECT_EQ(screen->CurrentFieldSessionMode(), FieldSessionMode::CompetitionPlay);
+  EXPECT_EQ(bars.competitionStatus, "Cup 1/3");
 }
 
 TEST(ReceivedBoardActionTest, FirstMatchingRuleWins) {
