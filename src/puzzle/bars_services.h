@@ -91,6 +91,8 @@ class BarsServices : public ServiceSlot<BarsServices> {
 
   // ---- competition mailbox ----
   virtual eng::Routine MailboxRefreshRoutine();
+  // Builds if needed, fills and shows the mailbox on top with its keyboard scope.
+  virtual void MailboxShow() {}
   // Lays the mailbox out again after a screen-size change while it is shown.
   virtual void MailboxTickLayout() {}
 };

@@ -12,6 +12,7 @@
 #include "src/foundation/online_services.h"
 #include "src/foundation/user_conf.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
 #include "src/puzzle/bars_services.h"
 #include "src/puzzle/records_services.h"
 #include "src/puzzle/tutorial_services.h"
@@ -269,6 +270,26 @@ eng::Routine DispatcherScript::RefreshCompetitionUiRoutine() {
   co_await BarsServices::Current().MailboxRefreshRoutine();
   co_await BarsServices::Current().AwardsBarRefreshRoutine(*this);
   if (UpperMenuControllerSCR) UpperMenuControllerSCR->RefreshMailboxIcon();
+}
+
+void DispatcherScript::OpenCompetitionMailbox() {
+  EnsureUiOverlays();
+  StartRoutine(OpenCompetitionMailboxRoutine());
+}
+
+eng::Routine DispatcherScript::OpenCompetitionMailboxRoutine() {
+  co_await RefreshCompetitionUiRoutine();
+  BarsServices::Current().MailboxShow();
+}
+
+void DispatcherScript::RestoreLocalSnapshotAndApplyLanguage() {
+  if (!MyUserConf) return;
+  MyUserConf->RestoreLocalSnapshot();
+  if (const GameSettings* settings = MyUserConf->MyGameSettings) {
+    KolvuUiStyleProvider::ApplyFromGameSettings(*settings);
+    KolvuUiStyleProvider::ApplyAndRefresh();
+    ApplyLanguage(settings->LanguageCode, false);
+  }
 }
 
 void DispatcherScript::OnOnlineStateChanged(bool online) {

@@ -93,6 +93,10 @@ class DispatcherScript final : public eng::Component {
   void MarkStartupComplete();
   void StartConnectivityMonitoring();
   eng::Routine RefreshCompetitionUiRoutine();
+  // Refreshes the competition display, then shows the mailbox.
+  void OpenCompetitionMailbox();
+  // After a logout: the local settings back, their style and language applied without saving.
+  void RestoreLocalSnapshotAndApplyLanguage();
   void RequestQuit();
 
   // The overlay root "UiOverlayRoot" and what lives under it; once.
@@ -112,6 +116,7 @@ class DispatcherScript final : public eng::Component {
  private:
   void OnOnlineStateChanged(bool online);
   eng::Routine HandleReconnectRoutine();
+  eng::Routine OpenCompetitionMailboxRoutine();
   eng::Routine BeginPendingTutorial();
   eng::Routine QuitAfterHideRoutine();
   void HandleMainStateChange();

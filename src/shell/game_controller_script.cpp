@@ -1,5 +1,7 @@
 #include "src/shell/game_controller_script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 
 #include "engine/core/log.h"
@@ -544,6 +546,31 @@ bool GameControllerScript::ApplyRepresentation(std::string_view code) {
   bars.TargetInfoBarRefreshRepresentationWidget();
   bars.AwardsBarRefreshTargetChip();
   return true;
+}
+
+bool GameControllerScript::ForceTutorialRepresentation(std::string_view code) {
+  const NumberRepresentation::Spec* spec = nullptr;
+  if (!NumberRepresentation::TryGet(code, spec)) return false;
+  NumberRepresentation::SetActive(spec);
+  if (gameLogic && gameLogic->CurrentGame()) gameLogic->CurrentGame()->r = spec->Code();
+  RebuildChoiceFieldForActiveRepresentation();
+  BarsServices& bars = BarsServices::Current();
+  bars.TargetInfoBarRefreshRepresentationWidget();
+  bars.AwardsBarRefreshTargetChip();
+  return true;
+}
+
+void GameControllerScript::ApplyTutorialMode(std::string_view mode) {
+  const bool edit = mode.size() == 4 && std::equal(mode.begin(), mode.end(), "edit", [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) == b;
+                    });
+  if (Disp) Disp->SetMainStateGameMode(MainStateType::InGame, edit ? GameModeType::Hexcreator : GameModeType::Vezuzazuv);
+  ApplyFieldSessionColors(edit ? FieldSessionMode::Edit : FieldSessionMode::OwnPlay);
+  RebuildChoiceFieldForActiveRepresentation();
+  BarsServices& bars = BarsServices::Current();
+  bars.GameMessageBarRefreshMode();
+  bars.TargetInfoBarRefreshMode();
+  bars.AwardsBarRefreshTargetChip();
 }
 
 bool GameControllerScript::ApplyAllowedNumbers(std::string_view code) {

@@ -75,6 +75,10 @@ class GameControllerScript final : public eng::Component, public IGameLogicHost,
   void NotifyTutorialAfterCommit();
   void SetPlayFieldUserGesturesAllowed(bool allowed);
   bool ApplyRepresentation(std::string_view code);
+  // Tutorial hooks: a representation whatever the field holds; "edit" (any case) for the creator
+  // mode, anything else for the player mode.
+  bool ForceTutorialRepresentation(std::string_view code);
+  void ApplyTutorialMode(std::string_view mode);
   bool ApplyAllowedNumbers(std::string_view code);
   void ApplyFieldSessionColors(FieldSessionMode mode);
   void SyncFieldSessionVisualsToGameMode();

@@ -474,6 +474,29 @@ TEST_F(ShellSceneTest, TheShellReachesTheBarsThroughTheirSeam) {
   EXPECT_EQ(bars.competitionStatus, "Cup 1/3");
 }
 
+TEST_F(ShellSceneTest, TutorialHooksSwitchModeAndRepresentation) {
+  FakeBarsSeam bars;
+  Start();
+  struct Case {
+    const char* mode;
+    GameModeType want;
+    FieldSessionMode session;
+  };
+  for (const Case& c : {Case{"EdIt", GameModeType::Hexcreator, FieldSessionMode::Edit},
+                        Case{"play", GameModeType::Vezuzazuv, FieldSessionMode::OwnPlay}}) {
+    const int modes = bars.targetBarModes;
+    screen->ApplyTutorialMode(c.mode);
+    EXPECT_EQ(disp->GameMode(), c.want) << c.mode;
+    EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+    EXPECT_EQ(screen->CurrentFieldSessionMode(), c.session);
+    EXPECT_EQ(bars.targetBarModes, modes + 1);
+  }
+  EXPECT_FALSE(screen->ForceTutorialRepresentation("7"));
+  ASSERT_TRUE(screen->ForceTutorialRepresentation("2"));
+  EXPECT_EQ(NumberRepresentation::Active().Code(), "2");
+  EXPECT_EQ(CurrentGame().r, "2");
+}
+
 TEST(ReceivedBoardActionTest, FirstMatchingRuleWins) {
   Game withSolution;
   withSolution.sol = GameEntries{{1, 1, 2}};
