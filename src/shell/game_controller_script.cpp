@@ -314,8 +314,12 @@ void GameControllerScript::ShowNotice(const std::string& text) {
     box->SetAnchorMax({0.94f, 0.72f});
     box->SetOffsetMin({0, 0});
     box->SetOffsetMax({0, 0});
-    KolvuUgUiStyles::ApplySolidFill(box->gameObject()->AddComponent<eng::UiImage>(), KolvuUiTheme::PanelBackground);
+    auto* fill = box->gameObject()->AddComponent<eng::UiImage>();
+    KolvuUgUiStyles::ApplySolidFill(fill, KolvuUiTheme::PanelBackground);
+    // A notice, not a control: taps reach the board below it.
+    fill->SetRaycastTarget(false);
     noticeLabel = KolvuUgUiDialogScaffold::CreateDimLabel(box, "Text", "", m);
+    noticeLabel->SetRaycastTarget(false);
     eng::RectTransform* label = noticeLabel->rectTransform();
     label->SetAnchorMin({0, 0});
     label->SetAnchorMax({1, 1});
