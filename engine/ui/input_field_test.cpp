@@ -198,6 +198,9 @@ TEST_F(InputFieldTest, PlaceholderCaretBlinkAndScrolling) {
   EXPECT_FALSE(field->ShapeCaret().visible);
   h.Step(0.5);
   EXPECT_TRUE(field->ShapeCaret().visible);
+  field->drawCaret = false;  // something else draws it
+  EXPECT_FALSE(field->ShapeCaret().visible);
+  field->drawCaret = true;
   field->SetSelection(0, 1);
   EXPECT_FALSE(field->ShapeCaret().visible);  // a selection shows instead
   EXPECT_GT(field->ShapeCaret().selection.width, 0);
