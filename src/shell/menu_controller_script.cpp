@@ -8,14 +8,14 @@
 #include "src/puzzle/game.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/screen_settings.h"
-#include "src/shell/toolkit_page.h"
+#include "src/foundation/ui/kolvu_full_screen_page.h"
 
 namespace qm {
 
 void MenuControllerScript::Init(DispatcherScript& dispatcher) {
   disp = &dispatcher;
   if (title) return;
-  ToolkitPage& page = ToolkitPage::EnsureOn(*this, CanvasSortingOrder, "MenuPanel",
+  KolvuFullScreenPage& page = KolvuFullScreenPage::EnsureOn(*this, CanvasSortingOrder, "MenuPanel",
                                             [this] { return MinimalYXRatioPercentOf(disp); }, true);
   const DialogLayoutMetrics& m = page.Metrics();
   title = KolvuUgUiDialogScaffold::CreateTitle(page.Column(), "Title", "", m);

@@ -13,14 +13,14 @@
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
 #include "src/shell/screen_settings.h"
-#include "src/shell/toolkit_page.h"
+#include "src/foundation/ui/kolvu_full_screen_page.h"
 
 namespace qm {
 
 void SettingsControllerScript::Init(DispatcherScript& dispatcher) {
   disp = &dispatcher;
   if (title) return;
-  ToolkitPage& page = ToolkitPage::EnsureOn(*this, CanvasSortingOrder, "SettingsPanel",
+  KolvuFullScreenPage& page = KolvuFullScreenPage::EnsureOn(*this, CanvasSortingOrder, "SettingsPanel",
                                             [this] { return MinimalYXRatioPercentOf(disp); }, true);
   const DialogLayoutMetrics& m = page.Metrics();
   KolvuDialogInputScope* scope = page.Scope();

@@ -11,7 +11,7 @@
 #include "src/shell/dispatcher_script.h"
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
 #include "src/shell/screen_settings.h"
-#include "src/shell/toolkit_page.h"
+#include "src/foundation/ui/kolvu_full_screen_page.h"
 
 namespace qm {
 
@@ -22,7 +22,7 @@ void StartupFlowController::Init(DispatcherScript& dispatcher) {
                                      : GameSettings::Standard();
   HexLocalization::Initialize(GameSettings::NormalizeLanguageCode(settings.LanguageCode));
   if (!overlayRoot) {
-    ToolkitPage& page = ToolkitPage::EnsureOn(*this, CanvasSortingOrder, "StartupOverlayRoot",
+    KolvuFullScreenPage& page = KolvuFullScreenPage::EnsureOn(*this, CanvasSortingOrder, "StartupOverlayRoot",
                                               [this] { return MinimalYXRatioPercentOf(disp); }, false);
     overlayRoot = page.Panel()->gameObject();
     statusLabel = KolvuUgUiDialogScaffold::CreateDimLabel(page.Column(), "Status", "", page.Metrics());

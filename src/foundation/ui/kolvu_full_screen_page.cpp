@@ -1,4 +1,4 @@
-#include "src/shell/toolkit_page.h"
+#include "src/foundation/ui/kolvu_full_screen_page.h"
 
 #include "engine/platform/screen.h"
 #include "engine/ui/canvas.h"
@@ -10,11 +10,11 @@
 
 namespace qm {
 
-ToolkitPage& ToolkitPage::EnsureOn(eng::Component& host, int sortingOrder, std::string panelName,
+KolvuFullScreenPage& KolvuFullScreenPage::EnsureOn(eng::Component& host, int sortingOrder, std::string panelName,
                                    std::function<float()> minimalYXRatioPercent, bool withScope) {
-  if (auto* page = host.GetComponent<ToolkitPage>()) return *page;
+  if (auto* page = host.GetComponent<KolvuFullScreenPage>()) return *page;
   KolvuUgUiDialogScaffold::EnsureOverlayCanvas(&host, sortingOrder);
-  auto* page = host.gameObject()->AddComponent<ToolkitPage>();
+  auto* page = host.gameObject()->AddComponent<KolvuFullScreenPage>();
   page->ratio = std::move(minimalYXRatioPercent);
   page->panel = KolvuUgUiDialogScaffold::CreatePanelRoot(eng::RectTransform::Of(host.gameObject()), std::move(panelName));
   if (withScope) page->scope = KolvuUgUiDialogScaffold::EnsureInputScope(page->panel);
@@ -24,19 +24,19 @@ ToolkitPage& ToolkitPage::EnsureOn(eng::Component& host, int sortingOrder, std::
   return *page;
 }
 
-void ToolkitPage::OnEnable() {
+void KolvuFullScreenPage::OnEnable() {
   if (scope) scope->Activate();
 }
 
-void ToolkitPage::OnDisable() {
+void KolvuFullScreenPage::OnDisable() {
   if (scope) scope->Deactivate();
 }
 
-void ToolkitPage::Update() {
+void KolvuFullScreenPage::Update() {
   if (eng::Screen::width() != laidOutWidth || eng::Screen::height() != laidOutHeight) Layout();
 }
 
-void ToolkitPage::Layout() {
+void KolvuFullScreenPage::Layout() {
   laidOutWidth = eng::Screen::width();
   laidOutHeight = eng::Screen::height();
   const float minimalYXRatioPercent = ratio ? ratio() : 100;

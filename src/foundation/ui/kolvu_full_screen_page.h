@@ -3,8 +3,8 @@
 // A full-screen page built with the dialog toolkit, as a component on the screen's object: its
 // overlay canvas, a panel over the whole screen and, across the centred layout column, a vertical
 // list of controls sized from the dialog metrics. A page with a keyboard scope activates it while
-// the object is shown. The page lays itself out again after a screen-size change. The shell's
-// screens and overlays are built on it, so they share the toolkit's one look.
+// the object is shown. The page lays itself out again after a screen-size change. Screens
+// and overlays are built on it, so they share the toolkit's one look.
 
 #include <functional>
 #include <string>
@@ -20,10 +20,10 @@ namespace qm {
 
 class KolvuDialogInputScope;
 
-class ToolkitPage final : public eng::Component {
+class KolvuFullScreenPage final : public eng::Component {
  public:
   // Gets or builds the page on `host`'s object. `minimalYXRatioPercent` is asked at every layout.
-  static ToolkitPage& EnsureOn(eng::Component& host, int sortingOrder, std::string panelName,
+  static KolvuFullScreenPage& EnsureOn(eng::Component& host, int sortingOrder, std::string panelName,
                                std::function<float()> minimalYXRatioPercent, bool withScope);
 
   eng::RectTransform* Panel() const { return panel; }
