@@ -34,62 +34,13 @@
 #include "src/shell/end_of_game.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
+#include "testing/foundation/online_services_testing.h"
 #include "testing/harness.h"
 
 namespace qm {
 namespace {
 
 using eng::KeyCode;
-
-// The online seam as the dispatcher sees it: a reachability it is told about, an account with
-// offline changes, and the calls it makes.
-class FakeOnlineSeam final : public OnlineServices {
- public:
-  class FakePrompt final : public IOfflineSyncPromptPresenter {
-   public:
-    explicit FakePrompt(FakeOnlineSeam& seam) : seam(seam) {}
-    void EnsureBuilt() override { ++seam.promptBuilds; }
-    eng::Routine RunUntilResolved() override {
-      ++seam.promptRuns;
-      co_return;
-    }
-    FakeOnlineSeam& seam;
-  };
-
-  FakeOnlineSeam() { Install(this); }
-  ~FakeOnlineSeam() override { Install(nullptr); }
-
-  bool IsLoggedIn() const override { return true; }
-  std::optional<ApiUserProfileResponse> CurrentUser() const override {
-    ApiUserProfileResponse user;
-    user.id = 7;
-    return user;
-  }
-  bool IsOnline() const override { return online; }
-  void StartMonitoring(eng::Component* host) override { monitorHost = host; }
-  void StopMonitoring() override { ++monitorStops; }
-  eng::Routine TryRestoreOnlineSessionRoutine(UserConf&) override {
-    ++restores;
-    co_return;
-  }
-  bool HasPendingChanges(int32_t userId) const override { return userId == 7 && pending; }
-  std::unique_ptr<IOfflineSyncPromptPresenter> CreateOfflineSyncPrompt(eng::RectTransform*, eng::Component*,
-                                                                      DispatcherScript&) override {
-    return std::make_unique<FakePrompt>(*this);
-  }
-  void Report(bool isOnline) {
-    online = isOnline;
-    OnlineStateChanged().Emit(isOnline);
-  }
-
-  bool online = false;
-  bool pending = true;
-  eng::Component* monitorHost = nullptr;
-  int monitorStops = 0;
-  int restores = 0;
-  int promptBuilds = 0;
-  int promptRuns = 0;
-};
 
 // The bars seam: a competition that may run, and what the shell asks of the bars.
 class FakeBarsSeam final : public BarsServices {
@@ -417,7 +368,9 @@ TEST_F(ShellSceneTest, ATapOnAUiControlOverTheBoardStaysWithTheControl) {
 }
 
 TEST_F(ShellSceneTest, ReconnectingRestoresTheSessionAndAsksAboutOfflineChangesOncePerOfflinePeriod) {
-  FakeOnlineSeam online;
+  qm::testing::FakeOnlineServices online;
+  online.SignIn(7, false);
+  online.pendingUsers = {7};
   Start();
   EXPECT_EQ(online.monitorHost, disp);
   online.Report(true);  // the first event after start-up starts the reconnect routine
@@ -433,12 +386,15 @@ TEST_F(ShellSceneTest, ReconnectingRestoresTheSessionAndAsksAboutOfflineChangesO
   EXPECT_EQ(online.restores, 2);
   EXPECT_EQ(online.promptRuns, 2);
   EXPECT_EQ(online.promptBuilds, 2);
-  online.pending = false;
+  online.pendingUsers.clear();
   online.Report(false);
   online.Report(true);
   harness.StepFrames(2);
   EXPECT_EQ(online.restores, 3);
   EXPECT_EQ(online.promptRuns, 2);
+  disp->OnApplicationFocus(false);
+  disp->OnApplicationFocus(true);
+  EXPECT_EQ(online.probes, 1);
   eng::Destroy(disp->gameObject());
   harness.Step();
   EXPECT_EQ(online.monitorStops, 1);

@@ -1,8 +1,10 @@
 #pragma once
 
-// Tests only: an account session and server that the test sets up, recording what was asked of it.
-// Installed for the fake's lifetime.
+// Tests only: an account session, a server and a connectivity monitor that the test sets up,
+// recording what was asked of them. Installed for the fake's lifetime.
 
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,20 @@ class FakeOnlineServices final : public OnlineServices {
     std::string path;
     std::string body;
     bool useAuth;
+  };
+
+  // Counts what the dispatcher does with it.
+  class FakeOfflineSyncPrompt final : public IOfflineSyncPromptPresenter {
+   public:
+    explicit FakeOfflineSyncPrompt(FakeOnlineServices& online) : online(online) {}
+    void EnsureBuilt() override { ++online.promptBuilds; }
+    eng::Routine RunUntilResolved() override {
+      ++online.promptRuns;
+      co_return;
+    }
+
+   private:
+    FakeOnlineServices& online;
   };
 
   FakeOnlineServices() { Install(this); }
@@ -37,6 +53,23 @@ class FakeOnlineServices final : public OnlineServices {
   std::optional<ApiUserProfileResponse> CurrentUser() const override { return currentUser; }
   void SetCurrentUser(std::optional<ApiUserProfileResponse> profile) override { currentUser = std::move(profile); }
   bool IsOnline() const override { return online; }
+  // The monitor reports a reachability change.
+  void Report(bool isOnline) {
+    online = isOnline;
+    OnlineStateChanged().Emit(isOnline);
+  }
+  void StartMonitoring(eng::Component* host) override { monitorHost = host; }
+  void StopMonitoring() override { ++monitorStops; }
+  void ProbeNow() override { ++probes; }
+  eng::Routine TryRestoreOnlineSessionRoutine(UserConf&) override {
+    ++restores;
+    co_return;
+  }
+  bool HasPendingChanges(int32_t userId) const override { return pendingUsers.contains(userId); }
+  std::unique_ptr<IOfflineSyncPromptPresenter> CreateOfflineSyncPrompt(eng::RectTransform*, eng::Component*,
+                                                                      DispatcherScript&) override {
+    return std::make_unique<FakeOfflineSyncPrompt>(*this);
+  }
 
   eng::Routine PostJson(std::string path, std::string jsonBody, std::function<void(ApiResult)> onComplete,
                         bool useAuth) override {
@@ -70,6 +103,13 @@ class FakeOnlineServices final : public OnlineServices {
   std::vector<int32_t> pendingSaved;
   std::vector<int32_t> userGamesCleared;
   std::vector<int32_t> pendingApplied;
+  std::set<int32_t> pendingUsers;
+  eng::Component* monitorHost = nullptr;
+  int monitorStops = 0;
+  int probes = 0;
+  int restores = 0;
+  int promptBuilds = 0;
+  int promptRuns = 0;
 };
 
 }  // namespace qm::testing
