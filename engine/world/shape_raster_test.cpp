@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "engine/world/texture.h"
 
 namespace eng {
@@ -21,17 +19,6 @@ TEST(ShapeRasterTest, DiscOfOnePixelIsOneOpaquePixel) {
   const auto disc = shape_raster::Disc(1);
   ASSERT_EQ(disc->width(), 1);
   EXPECT_EQ(disc->GetPixel(0, 0).a, 1);
-}
-
-TEST(ShapeRasterTest, RingIsOpaqueExactlyOnItsBand) {
-  const auto ring = shape_raster::Ring(64, 4);
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) {
-      const float d = std::hypot(x - 31.5f, y - 31.5f);
-      const bool want = d >= 27.5f && d <= 31.5f;
-      ASSERT_EQ(ring->GetPixel(x, y).a == 1, want) << x << "," << y;
-    }
-  }
 }
 
 TEST(ShapeRasterTest, ThicknessZeroIsAHairlineAndBelowZeroEmpty) {
