@@ -25,7 +25,7 @@
 namespace qm {
 namespace {
 
-// A child of `parent` over the part from (xMin, yMin) to (xMax, yMax) of it.
+// Spans `rect` over its parent from anchorMin to anchorMax, with zero offsets.
 eng::RectTransform* Place(eng::RectTransform* rect, eng::Vec2 anchorMin, eng::Vec2 anchorMax) {
   rect->SetAnchorMin(anchorMin);
   rect->SetAnchorMax(anchorMax);
