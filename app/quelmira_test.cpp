@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/records/game_record_io.h"
 #include "testing/engine/scratch_dir_testing.h"
 
 extern char** environ;
@@ -106,6 +107,30 @@ TEST_F(QuelmiraProgram, FreshStartsDealDifferentGamesAndASeedRepeatsOne) {
   }
   EXPECT_GT(unseeded.size(), 1u);
   EXPECT_EQ(seeded.size(), 1u);
+}
+
+// A game link that opened the app is the first game, whatever the seed; a link that does not read
+// leaves the usual generated game.
+TEST_F(QuelmiraProgram, TheOpeningLinkIsTheFirstGame) {
+  qm::Game game;
+  game.t = {{4, 6, 9}};
+  game.s = {{3, 5, 2}, {4, 5, 7}};
+  game.msg = "From a link";
+  const std::string link = qm::GameRecordIo::Serialize(game, qm::GameSaveKind::TaskOnly, std::nullopt, std::nullopt,
+                                                       qm::GameShareFormat::Base64Url);
+  const auto shot = [&](const std::string& name, const std::string& seed, const std::string& url) {
+    const fs::path png = dir_ / (name + ".png");
+    std::vector<std::string> args = {"--headless", "--frames", "4", "--size", "200x360", "--screenshot", png.string(),
+                                     "--data-dir", (dir_ / ("data" + name)).string(), "--seed", seed};
+    if (!url.empty()) args.insert(args.end(), {"--open", url});
+    const Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    return ReadFile(png);
+  };
+  const std::string linked = shot("linked1", "1", link);
+  EXPECT_EQ(shot("linked2", "2", link), linked);
+  EXPECT_NE(shot("generated", "1", ""), linked);
+  EXPECT_EQ(shot("broken", "1", link.substr(0, link.size() - 5) + "@@"), shot("generated2", "1", ""));
 }
 
 // Button and body text scale with the density (dpi / 160, within 1.5 .. 3, fonts capped at 56).

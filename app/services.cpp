@@ -7,14 +7,14 @@
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/puzzle/rules/records_services.h"
 #include "src/puzzle/rules/tutorial_services.h"
-#include "src/records/records_stand_in.h"
+#include "src/records/records_runtime.h"
 #include "src/tutorial/tutorial_stand_in.h"
 
 namespace qm {
 
 void InstallSubsystems() {
   InstallPuzzleNumberRules();
-  static RecordsStandIn records;
+  static RecordsRuntime records;
   RecordsServices::Install(&records);
   static OnlineStandIn online;
   OnlineServices::Install(&online);

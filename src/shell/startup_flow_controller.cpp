@@ -9,6 +9,7 @@
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/ui/mobile_ui_font_scale.h"
 #include "src/foundation/user_conf.h"
+#include "src/puzzle/rules/records_services.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
 #include "src/shell/screen_settings.h"
@@ -48,6 +49,7 @@ eng::Routine StartupFlowController::RunStartupFlow() {
     HexLocalization::Initialize(settings.LanguageCode);
     eng::Log::Info("Startup: loading user games tree.");
     disp->MyUserConf->LoadUserGames();
+    RecordsServices::Current().TryCaptureFromApplicationUrl();
   } catch (const std::exception& e) {
     eng::Log::Error(std::string("Startup: local prefs load failed; continuing. ") + e.what());
   }
@@ -60,6 +62,8 @@ eng::Routine StartupFlowController::RunStartupFlow() {
   if (disp->UpperMenuControllerGO) disp->UpperMenuControllerGO->SetActive(true);
   if (disp->UpperMenuControllerSCR) disp->UpperMenuControllerSCR->RefreshLevelInfo();
   disp->ShowOnly(disp->GameControllerGO);
+  RecordsServices& records = RecordsServices::Current();
+  if (!records.TryConsumePendingList(*disp)) records.TryConsumePendingGame(*disp);
   const GameModeType mode = disp->GameMode() == GameModeType::Tutorial ? GameModeType::Vezuzazuv : disp->GameMode();
   disp->SetMainStateGameMode(MainStateType::NewGame, mode);
   disp->MarkStartupComplete();

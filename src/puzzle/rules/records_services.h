@@ -11,6 +11,7 @@
 
 namespace qm {
 
+class DispatcherScript;
 class Game;
 
 class RecordsServices : public ServiceSlot<RecordsServices> {
@@ -26,6 +27,14 @@ class RecordsServices : public ServiceSlot<RecordsServices> {
   // Ends any drag transfer and hides the panel at once.
   virtual void ForceHideForQuit() {}
   virtual void RefreshLocalizedUi() {}
+
+  // ---- launch links (GameDeepLinkLoader) ----
+  // Reads the link the app was started with into the pending slots; once per start.
+  virtual void TryCaptureFromApplicationUrl() {}
+  // A pending list starts a list session, a pending game is the next new game in player mode;
+  // each clears its slot and returns false when nothing was pending.
+  virtual bool TryConsumePendingList(DispatcherScript&) { return false; }
+  virtual bool TryConsumePendingGame(DispatcherScript&) { return false; }
 };
 
 }  // namespace qm
