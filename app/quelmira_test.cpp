@@ -131,6 +131,12 @@ TEST_F(QuelmiraProgram, TheOpeningLinkIsTheFirstGame) {
   EXPECT_EQ(shot("linked2", "2", link), linked);
   EXPECT_NE(shot("generated", "1", ""), linked);
   EXPECT_EQ(shot("broken", "1", link.substr(0, link.size() - 5) + "@@"), shot("generated2", "1", ""));
+
+  // A solved game opens showing its solution.
+  game.sol = qm::GameEntries{{3, 5, 2}, {4, 5, 7}, {4, 6, 9}};
+  const std::string solvedLink = qm::GameRecordIo::Serialize(game, qm::GameSaveKind::WithSolution, std::nullopt,
+                                                             std::nullopt, qm::GameShareFormat::Base64Url);
+  EXPECT_NE(shot("solved", "1", solvedLink), linked);
 }
 
 // Button and body text scale with the density (dpi / 160, within 1.5 .. 3, fonts capped at 56).
