@@ -193,36 +193,39 @@ void FillBitGrid(const QrCodeEncoder::WorkGrid& grid, BitGrid& dark, BitGrid* da
   if (data) FillLines(*data, grid.size, [&grid](size_t i) { return grid.isData[i] != 0; });
 }
 
-// Finder-like patterns of unit 2 and more along one line, counted on its run lengths with light
-// runs at even places: the line is made to start and end with a light run (empty when a dark
-// module is at that end), and both end runs are lengthened by the line length for the border.
-int LargeUnitPatterns(const Line& line, int n) {
-  int runs[kMaxSize + 2];
-  int count = 0;
-  if (line.Get(0)) runs[count++] = 0;
-  int previousEnd = -1;
-  const Line ends = (line ^ line.Down(1)) & Line::First(n - 1);
-  for (int wi = 0; wi < kLineWords; ++wi) {
-    for (uint64_t word = ends.w[wi]; word != 0; word &= word - 1) {
-      const int end = 64 * wi + std::countr_zero(word);
-      runs[count++] = end - previousEnd;
-      previousEnd = end;
-    }
+// Modules of one colour in a padded line (module i at bit i + 4) from bit `from` on, stepping by
+// `step`, at most `cap`. The border is light and longer than any pattern: a light run that reaches
+// it counts as `cap`.
+int RunLength(const Line& padded, int n, int from, int step, bool dark, int cap) {
+  int length = 0;
+  for (int j = from; length < cap; j += step) {
+    if (j < 4 || j >= n + 4) return dark ? length : cap;
+    if (padded.Get(j) != dark) return length;
+    ++length;
   }
-  runs[count++] = n - 1 - previousEnd;
-  if (count % 2 == 0) runs[count++] = 0;
-  runs[0] += n;
-  runs[count - 1] += n;
-  // A dark run of 3u between light u, dark u on either side, with light runs a before and b
-  // after: one count when b >= 4u and a >= u, another when a >= 4u and b >= u.
+  return length;
+}
+
+// Finder-like patterns of unit u >= 2 along a padded line, found from the start of their middle
+// dark run: `opens` marks two light modules followed by six dark ones. The middle run is 3u long,
+// between light u and dark u on either side, with light runs a before and b after: one count when
+// b >= 4u and a >= u, another when a >= 4u and b >= u.
+int LargeUnitPatterns(const Line& padded, const Line& opens, int n) {
   int found = 0;
-  for (int c = 3; c + 3 < count; c += 2) {
-    const int u = runs[c - 1];
-    const bool core =
-        (u > 1) & (runs[c - 2] == u) & (runs[c] == 3 * u) & (runs[c + 1] == u) & (runs[c + 2] == u);
-    if (core) {
-      const int before = runs[c - 3];
-      const int after = runs[c + 3];
+  for (int wi = 0; wi < kLineWords; ++wi) {
+    for (uint64_t word = opens.w[wi]; word != 0; word &= word - 1) {
+      const int start = 64 * wi + std::countr_zero(word) + 2;
+      const int length = RunLength(padded, n, start, 1, true, kMaxSize);
+      if (length % 3 != 0) continue;
+      const int u = length / 3;
+      const int end = start + length;  // the first module after the middle run
+      if (RunLength(padded, n, start - 1, -1, false, u + 1) != u ||
+          RunLength(padded, n, start - 1 - u, -1, true, u + 1) != u ||
+          RunLength(padded, n, end, 1, false, u + 1) != u || RunLength(padded, n, end + u, 1, true, u + 1) != u) {
+        continue;
+      }
+      const int before = RunLength(padded, n, start - 1 - 2 * u, -1, false, 4 * u);
+      const int after = RunLength(padded, n, end + 2 * u, 1, false, 4 * u);
       found += (after >= 4 * u && before >= u ? 1 : 0) + (before >= 4 * u && after >= u ? 1 : 0);
     }
   }
@@ -255,11 +258,9 @@ long LinePenalty(const Line& line, int n) {
                       light[9] & dark[10] & light[11];
   if (after.Any() || before.Any()) result += kPenaltyN3 * static_cast<long>(after.Count() + before.Count());
 
-  // Larger units need two light then six dark modules somewhere, and six dark then two light.
-  const Line six = dark[2] & core;
-  const Line opens = light[0] & light[1] & six & dark[6] & dark[7];
-  const Line closes = dark[0] & dark[1] & six & light[6] & light[7];
-  if (opens.Any() && closes.Any()) result += kPenaltyN3 * LargeUnitPatterns(line, n);
+  // Larger units: their middle run has at least two light modules before it and six dark ones.
+  const Line opens = light[0] & light[1] & dark[2] & core & dark[6] & dark[7];
+  if (opens.Any()) result += kPenaltyN3 * LargeUnitPatterns(dark[0], opens, n);
   return result;
 }
 
