@@ -76,7 +76,8 @@ bool MaskSelects(int mask, int x, int y) {
 // One row or column of modules as bits, module i at bit i; a set bit is dark.
 constexpr int kLineWords = 3;
 constexpr int kMaxSize = 4 * QrCodeEncoder::MaxVersion + 17;
-static_assert(kMaxSize <= kLineWords * 64);
+// Room for a line with four light modules in front.
+static_assert(kMaxSize + 4 <= kLineWords * 64);
 
 // Left uninitialised by default, so that scratch lines cost nothing; Line{} is all light.
 struct Line {
@@ -232,7 +233,7 @@ int LargeUnitPatterns(const Line& padded, const Line& opens, int n) {
   return found;
 }
 
-// Rules 1 and 3 along one line of n modules.
+// The run and finder-like pattern penalties along one line of n modules.
 long LinePenalty(const Line& line, int n) {
   // The line with four light modules in front (bit i + 4 is module i) and light behind: the
   // border is light, and nothing below looks further than four modules past the line.
@@ -243,13 +244,13 @@ long LinePenalty(const Line& line, int n) {
   for (int k = 1; k < 12; ++k) dark[k] = dark[0].Down(k);
   for (int k = 0; k < 12; ++k) light[k] = ~dark[k];
 
-  // Rule 1: a run of L >= 5 scores L - 2, that is one per window of five equal modules plus two
+  // Runs: one of L >= 5 modules scores L - 2, that is one per window of five equal modules plus two
   // per run of such windows.
   const Line equal = ~(dark[0] ^ dark[1]) & Line::First(n + 3) & ~Line::First(4);
   const Line fives = equal & equal.Down(1) & equal.Down(2) & equal.Down(3);
   long result = fives.Count() + 2L * (fives & ~fives.Up(1)).Count();
 
-  // Rule 3, unit 1: light, 1011101, light, with four light modules after it (bits i .. i + 11)
+  // Finder-like patterns of unit 1: light, 1011101, light, with four light modules after it (bits i .. i + 11)
   // or before it (the pattern's light module in front at bit i + 3).
   const Line core = dark[3] & dark[4] & dark[5];
   const Line after = light[0] & dark[1] & light[2] & core & light[6] & dark[7] & light[8] & light[9] & light[10] &
@@ -273,13 +274,13 @@ long Penalty(const BitGrid& grid) {
     result += LinePenalty(grid.rows[i], n) + LinePenalty(grid.cols[i], n);
     dark += grid.rows[i].Count();
     if (i + 1 < n) {
-      // Rule 2: 2 x 2 blocks of one colour, rows i and i + 1.
+      // 2 x 2 blocks of one colour, rows i and i + 1.
       const Line& row = grid.rows[i];
       const Line same = ~(row ^ grid.rows[i + 1]);
       result += kPenaltyN2 * static_cast<long>((same & same.Down(1) & ~(row ^ row.Down(1)) & pairs).Count());
     }
   }
-  // Rule 4: ten points per full 5 % of imbalance between dark and light.
+  // Balance: ten points per full 5 % of imbalance between dark and light.
   const long total = static_cast<long>(n) * n;
   const long k = (std::labs(dark * 20 - total * 10) + total - 1) / total - 1;
   return result + k * kPenaltyN4;
