@@ -34,6 +34,7 @@ constexpr size_t kMaxGameSettings = 64 * 1024;
 constexpr size_t kMaxUserGames = 768 * 1024;
 constexpr size_t kMaxShortTarget = 16 * 1024;
 constexpr size_t kMaxPassword = 256;
+constexpr size_t kMaxSmallBody = 64 * 1024;
 
 struct Reply {
   int status = 200;
@@ -145,6 +146,7 @@ class GameServer::Routes {
 
   static fs::path PrepareData(const fs::path& dir) {
     fs::create_directories(dir / "outbox");
+    // Hashes, digests and addresses live here: for the server's user only.
     ::chmod(dir.c_str(), 0700);
     return dir / "quelmira-server.db";
   }
@@ -157,7 +159,8 @@ class GameServer::Routes {
   void Add(httplib::Server& http, const char* method, const std::string& pattern, Handler handler);
 
   // Helpers shared by the routes.
-  bool ReadBody(const httplib::Request& req, json& body, Reply& error) const;
+  // Bodies are small but for the preferences; a tighter cap bounds what parsing one may cost.
+  bool ReadBody(const httplib::Request& req, json& body, Reply& error, size_t maxBytes = kMaxSmallBody) const;
   std::optional<std::string> App(const httplib::Request& req, Reply& error) const;
   std::optional<int64_t> BearerUser(const httplib::Request& req, Reply& error);
   std::optional<int64_t> Player(const httplib::Request& req, Reply& error);
@@ -277,9 +280,9 @@ void GameServer::Routes::Register(httplib::Server& http) {
 
 // ---- helpers ----
 
-bool GameServer::Routes::ReadBody(const httplib::Request& req, json& body, Reply& error) const {
+bool GameServer::Routes::ReadBody(const httplib::Request& req, json& body, Reply& error, size_t maxBytes) const {
   BodyError problem;
-  if (ReadJsonObject(req.body, body, problem)) return true;
+  if (ReadJsonObject(req.body, body, problem, maxBytes)) return true;
   error = Error(problem.status, problem.detail);
   return false;
 }
@@ -664,7 +667,7 @@ Reply GameServer::Routes::AcceptTerms(const httplib::Request& req) {
 
 bool GameServer::Routes::ReadPrefsBody(const httplib::Request& req, PrefsRow& values, Reply& error) const {
   json body;
-  if (!ReadBody(req, body, error)) return false;
+  if (!ReadBody(req, body, error, kMaxBodyBytes)) return false;
   FieldReader fields(body);
   values.gameSettings = fields.Text("game_settings", 0, kMaxGameSettings);
   values.userGames = fields.Text("user_games", 0, kMaxUserGames);
