@@ -30,6 +30,7 @@ constexpr int64_t kMailTokenSeconds = 48 * 3600;
 constexpr int64_t kFailureWindowSeconds = 15 * 60;
 constexpr int kAccountFailureLimit = 5;
 constexpr int kAddressFailureLimit = 20;
+constexpr int kMailsPerHour = 5;
 constexpr size_t kMaxGameSettings = 64 * 1024;
 constexpr size_t kMaxUserGames = 768 * 1024;
 constexpr size_t kMaxShortTarget = 16 * 1024;
@@ -375,6 +376,13 @@ json GameServer::Routes::AnonymousJson(const PlayerRow& player) {
 // No mail leaves this machine: each mail is a file in the outbox, named by time and chance (never
 // by the address), written whole before it appears.
 void GameServer::Routes::SendVerificationMail(int64_t userId, const std::string& email) {
+  // Anyone may ask for a resend; a few mails an hour per account keep the outbox from filling up.
+  const std::string key = "mail:" + std::to_string(userId);
+  if (store_->CountAttempts(key, Now() - 3600) >= kMailsPerHour) {
+    Log("mail: hourly limit reached; no mail written");
+    return;
+  }
+  store_->AddAttempt(key, Now());
   const std::string token = RandomToken(24);
   store_->AddMailToken(Sha256(token), userId, Lower(email), Now() + kMailTokenSeconds);
   const fs::path outbox = config_.dataDir / "outbox";
@@ -512,22 +520,22 @@ Reply GameServer::Routes::Login(const httplib::Request& req) {
 
   const int64_t now = Now();
   const std::string addressKey = "addr:" + req.remote_addr;
-  if (store_->CountLoginFailures(addressKey, now - kFailureWindowSeconds) >= kAddressFailureLimit) {
+  if (store_->CountAttempts(addressKey, now - kFailureWindowSeconds) >= kAddressFailureLimit) {
     return Error(429, "Too many failed logins; try again later");
   }
   const auto user = store_->FindUserByLogin(login);
   const std::string accountKey = user ? "user:" + std::to_string(user->id) : std::string();
-  if (user && store_->CountLoginFailures(accountKey, now - kFailureWindowSeconds) >= kAccountFailureLimit) {
+  if (user && store_->CountAttempts(accountKey, now - kFailureWindowSeconds) >= kAccountFailureLimit) {
     return Error(429, "Too many failed logins; try again later");
   }
   // An unknown login costs the same hash as a known one, so timing does not tell them apart.
   const bool good = VerifyPassword(user ? user->passwordHash : dummyHash_, password) && user;
   if (!good) {
-    store_->AddLoginFailure(addressKey, now);
-    if (user) store_->AddLoginFailure(accountKey, now);
+    store_->AddAttempt(addressKey, now);
+    if (user) store_->AddAttempt(accountKey, now);
     return Error(401, "Invalid login or password");
   }
-  store_->ClearLoginFailures(accountKey);
+  store_->ClearAttempts(accountKey);
   if (!user->emailVerified) return Error(403, "EMAIL_NOT_VERIFIED");
   std::string refresh;
   const std::string access = IssueLogin(user->id, refresh);
