@@ -7,11 +7,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/scratch_dir_testing.h"
@@ -104,6 +106,37 @@ TEST_F(QuelmiraProgram, FreshStartsDealDifferentGamesAndASeedRepeatsOne) {
   }
   EXPECT_GT(unseeded.size(), 1u);
   EXPECT_EQ(seeded.size(), 1u);
+}
+
+// Button and body text scale with the density (dpi / 160, within 1.5 .. 3, fonts capped at 56).
+TEST_F(QuelmiraProgram, TheDensityScalesTheText) {
+  std::vector<std::string> shots;
+  for (const char* dpi : {"120", "480", "640"}) {
+    const fs::path png = dir_ / (std::string("dpi") + dpi + ".png");
+    ASSERT_EQ(Run({"--headless", "--frames", "4", "--seed", "5", "--dpi", dpi, "--screenshot", png.string(),
+                   "--data-dir", (dir_ / (std::string("data") + dpi)).string()})
+                  .exitCode,
+              0);
+    shots.push_back(ReadFile(png));
+  }
+  EXPECT_NE(shots[0], shots[1]);
+  EXPECT_EQ(shots[1], shots[2]);  // both at the largest scale
+}
+
+// Without a display SDL would fall back to a driver that shows nothing, and the game would run
+// unseen for ever; the program stops and points to --headless instead.
+TEST_F(QuelmiraProgram, NoDisplayStopsWithAPointerToHeadless) {
+  const std::vector<std::string> cleared = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const std::string& name : cleared) {
+    if (const char* value = std::getenv(name.c_str())) saved.emplace_back(name, value);
+    unsetenv(name.c_str());
+  }
+  const Outcome outcome = Run({"--frames", "3", "--data-dir", (dir_ / "data").string()});
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  if (outcome.exitCode == 0) GTEST_SKIP() << "this machine has a display SDL can open without one named";
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.errors.find("--headless"), std::string::npos) << outcome.errors;
 }
 
 TEST_F(QuelmiraProgram, UnwritableScreenshotFails) {

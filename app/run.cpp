@@ -36,44 +36,57 @@ std::unique_ptr<eng::Backend> MakeBackend(const AppOptions& options) {
 }
 
 int RunEngine(const AppOptions& options) {
-  // Headless frames step a manual clock, so every run sees the same times.
-  auto manualClock = options.headless ? std::make_unique<eng::ManualClock>() : nullptr;
-  eng::ManualClock* stepClock = manualClock.get();
-  eng::Engine engine(std::move(manualClock));
-  eng::InputSystem input(engine);
-  // The world's render hook goes first so canvases draw above it.
-  eng::WorldRenderer world(engine);
-  eng::UiSystem::Install();
-  eng::RenderTexture::SetRasterizer(eng::RasterizeOffscreen);
-  eng::AudioDevice::Open(options.headless ? eng::AudioDevice::Mode::Silent : eng::AudioDevice::Mode::Default);
-
-  std::unique_ptr<eng::Backend> backend;
+  std::unique_ptr<Session> session;
   try {
-    backend = MakeBackend(options);
+    session = std::make_unique<Session>(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quelmira: %s\n", e.what());
     return 1;
   }
-  backend->SetInputSink([&input](const eng::RawInputEvent& event) { input.Push(event); });
-
-  BuildScene(options);
-  eng::Application::SetRunning(true);
   const int frameLimit = options.frames.value_or(options.headless ? 1 : 0);
-  for (int frame = 0; (frameLimit == 0 || frame < frameLimit) && !engine.QuitRequested(); ++frame) {
-    backend->PumpEvents();
-    if (stepClock) stepClock->Advance(kHeadlessStep);
-    engine.RunFrame();
-    backend->Present(engine.drawList());
+  for (int frame = 0; (frameLimit == 0 || frame < frameLimit) && session->Frame(); ++frame) {
   }
-  engine.BroadcastApplicationQuit();
-  eng::Application::SetRunning(false);
-  eng::AudioDevice::Close();
-
-  if (options.screenshot && !eng::WritePNG(backend->Capture(engine.drawList()), *options.screenshot)) return 1;
-  return 0;
+  const bool written = !options.screenshot || eng::WritePNG(session->Capture(), *options.screenshot);
+  return written ? 0 : 1;
 }
 
 }  // namespace
+
+Session::Session(const AppOptions& options) {
+  // Headless frames step a manual clock, so every run sees the same times.
+  auto manualClock = options.headless ? std::make_unique<eng::ManualClock>() : nullptr;
+  stepClock_ = manualClock.get();
+  engine_ = std::make_unique<eng::Engine>(std::move(manualClock));
+  input_ = std::make_unique<eng::InputSystem>(*engine_);
+  // The world's render hook goes first so canvases draw above it.
+  world_ = std::make_unique<eng::WorldRenderer>(*engine_);
+  eng::UiSystem::Install();
+  eng::RenderTexture::SetRasterizer(eng::RasterizeOffscreen);
+  backend_ = MakeBackend(options);
+  eng::AudioDevice::Open(options.headless ? eng::AudioDevice::Mode::Silent : eng::AudioDevice::Mode::Default);
+  backend_->SetInputSink([input = input_.get()](const eng::RawInputEvent& event) { input->Push(event); });
+  BuildScene(options);
+  eng::Application::SetRunning(true);
+}
+
+Session::~Session() {
+  engine_->BroadcastApplicationQuit();
+  eng::Application::SetRunning(false);
+  eng::AudioDevice::Close();
+}
+
+bool Session::Frame() {
+  if (engine_->QuitRequested()) return false;
+  backend_->PumpEvents();
+  if (stepClock_) stepClock_->Advance(kHeadlessStep);
+  engine_->RunFrame();
+  backend_->Present(engine_->drawList());
+  return !engine_->QuitRequested();
+}
+
+eng::Image Session::Capture() { return backend_->Capture(engine_->drawList()); }
+
+const eng::DrawList& Session::drawList() const { return engine_->drawList(); }
 
 int Run(const AppOptions& options) {
   if (const auto missing = MissingAssets(eng::Resources::Roots())) {

@@ -1,7 +1,8 @@
-// One committed move on the full 10 x 12 play field, with about half of its cells filled by a
-// grounded construction: the re-check of the cell and its neighbours, grounding, the treatments
-// and the move group, as the play screen runs them after the editing machine commits. Each run
-// reports the median and p99 of the timed moves; the board is restored by an untimed undo.
+// One committed move on the 10 x 12 play field, with about half of its cells filled by a grounded
+// construction, and on the same field with every cell filled: the re-check of the cell and its
+// neighbours, grounding, the treatments and the move group, as the play screen runs them after the
+// editing machine commits. Each run reports the median and p99 of the timed moves; the board is
+// restored by an untimed undo.
 
 #include <benchmark/benchmark.h>
 
@@ -27,9 +28,27 @@ constexpr int kColumns = 10;
 constexpr int kRows = 12;
 constexpr int kFilledCells = 60;
 
+enum class Fill { Half, Full };
+
 struct Board {
-  Board() {
+  explicit Board(Fill fill) {
     field = qm::test_support::CreatePlayField(host, kColumns, kRows);
+    if (fill == Fill::Full) {
+      // Zeros satisfy every triple, so each cell is forced in turn and the whole field fills; the
+      // value-only target is never reached.
+      qm::test_support::StartGame(host, qm::Game::FromJson(R"({"t":[[5]],"s":[[4,5,0],[5,5,0],[4,6,0]]})"));
+      for (bool wrote = true; wrote;) {
+        wrote = false;
+        for (const auto& column : field->HpArr()->data()) {
+          for (const qm::CellRef& ref : column) {
+            if (!ref->Text().empty() || !ref->IsEditable() || ref->IsStrictConstructionLocked()) continue;
+            qm::test_support::CommitTypedValue(host, *ref, "0");
+            wrote = true;
+          }
+        }
+      }
+      return;
+    }
     qm::test_support::StartGame(host, qm::Game::FromJson(R"({"t":[[9,11,99999]],"s":[[4,5,1],[5,5,2],[4,6,3]]})"));
     for (int filled = 0; filled < kFilledCells; ++filled) {
       const std::vector<Candidate> open = OpenCells();
@@ -88,8 +107,8 @@ struct Board {
 
 // Times `move(board, i)` per iteration, undoes it untimed, and reports median and p99.
 template <class Move>
-void RunMoves(benchmark::State& state, Move&& move) {
-  Board board;
+void RunMoves(benchmark::State& state, Move&& move, Fill fill = Fill::Half) {
+  Board board(fill);
   std::vector<double> micros;
   int i = 0;
   for (auto _ : state) {
@@ -98,7 +117,12 @@ void RunMoves(benchmark::State& state, Move&& move) {
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     qm::test_support::UndoMove(board.host);
   }
-  state.counters["filled"] = static_cast<double>(board.FilledCells().size());
+  int withText = 0;
+  for (const auto& column : board.field->HpArr()->data()) {
+    for (const qm::CellRef& ref : column) withText += ref->Text().empty() ? 0 : 1;
+  }
+  state.counters["filled"] = withText;
+  state.counters["cells"] = kColumns * kRows;
   ReportPercentiles(state, std::move(micros), "us");
 }
 
@@ -129,6 +153,31 @@ void BM_CommitWrongValue(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_CommitWrongValue);
+
+// On the field with every cell filled: a value committed again, the whole move cycle over every
+// cell.
+void BM_FullFieldCommit(benchmark::State& state) {
+  RunMoves(
+      state,
+      [filled = std::vector<HexaScript*>()](Board& board, int i) mutable {
+        if (filled.empty()) filled = board.FilledCells();
+        qm::test_support::CommitTypedValue(board.host, *filled[static_cast<size_t>(i) % filled.size()], "0");
+      },
+      Fill::Full);
+}
+BENCHMARK(BM_FullFieldCommit);
+
+// On the field with every cell filled: a wrong value, which breaks the triples around it.
+void BM_FullFieldWrongValue(benchmark::State& state) {
+  RunMoves(
+      state,
+      [filled = std::vector<HexaScript*>()](Board& board, int i) mutable {
+        if (filled.empty()) filled = board.FilledCells();
+        qm::test_support::CommitTypedValue(board.host, *filled[static_cast<size_t>(i) % filled.size()], "7");
+      },
+      Fill::Full);
+}
+BENCHMARK(BM_FullFieldWrongValue);
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 namespace eng {
 namespace {
 
+static_assert(DrawListRenderer::kPixelFormat == SDL_PIXELFORMAT_ARGB8888);
+
 // Corners beyond this are broken geometry; the rasteriser must not see them.
 constexpr float kFarthest = 1.0e7f;
 
@@ -151,8 +153,7 @@ void DrawListRenderer::Upload(CachedTexture& entry, const Image& image) {
     entry.texture = nullptr;
   }
   if (!entry.texture) {
-    entry.texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    entry.texture = SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!entry.texture) {
       Log::Error("DrawListRenderer: cannot make a texture of " + std::to_string(image.width) + " x " +
                  std::to_string(image.height) + ": " + SDL_GetError());
@@ -164,7 +165,14 @@ void DrawListRenderer::Upload(CachedTexture& entry, const Image& image) {
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(entry.texture, entry.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   }
-  SDL_UpdateTexture(entry.texture, nullptr, image.rgba.data(), image.width * 4);
+  // Images keep RGBA bytes; the renderer's own order is converted once per upload.
+  staging_.resize(image.rgba.size());
+  const int pitch = image.width * 4;
+  if (SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), pitch, kPixelFormat,
+                        staging_.data(), pitch) != 0 ||
+      SDL_UpdateTexture(entry.texture, nullptr, staging_.data(), pitch) != 0) {
+    Log::Error(std::string("DrawListRenderer: cannot upload image ") + std::to_string(image.id) + ": " + SDL_GetError());
+  }
 }
 
 void DrawListRenderer::Sweep() {

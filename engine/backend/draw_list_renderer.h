@@ -18,6 +18,10 @@ namespace eng {
 
 class DrawListRenderer {
  public:
+  // Textures, and the software targets made for this drawer, use 32-bit ARGB: the order SDL's
+  // software blitters have fast paths for (blending, tinting, scaling). Images stay RGBA.
+  static constexpr uint32_t kPixelFormat = 0x16362004u;  // SDL_PIXELFORMAT_ARGB8888
+
   // `renderer` is not owned and must outlive this object.
   explicit DrawListRenderer(SDL_Renderer* renderer);
   ~DrawListRenderer();
@@ -48,6 +52,7 @@ class DrawListRenderer {
 
   SDL_Renderer* renderer_;
   std::unordered_map<uint64_t, CachedTexture> textures_;
+  std::vector<uint8_t> staging_;
 };
 
 }  // namespace eng

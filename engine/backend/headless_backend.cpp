@@ -11,7 +11,7 @@
 namespace eng {
 
 HeadlessBackend::HeadlessBackend(const BackendOptions& options) {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_RGBA32);
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, DrawListRenderer::kPixelFormat);
   renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
   if (!renderer_) {
     const std::string error = SDL_GetError();
@@ -27,7 +27,5 @@ HeadlessBackend::~HeadlessBackend() {
   SDL_DestroyRenderer(renderer_);
   SDL_FreeSurface(surface_);
 }
-
-void HeadlessBackend::Present(const DrawList& list) { drawer_->Draw(list); }
 
 }  // namespace eng

@@ -11,7 +11,7 @@ namespace eng {
 
 bool RasterizeOffscreen(const DrawList& list, Image& target) {
   if (target.width <= 0 || target.height <= 0) return false;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, target.width, target.height, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, target.width, target.height, 32, DrawListRenderer::kPixelFormat);
   SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
   bool ok = renderer != nullptr;
   if (ok) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/present_gate.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -12,10 +13,13 @@ namespace eng {
 // A resizable desktop window titled "Quelmira" with an accelerated renderer (software when none
 // is available). Screen follows the window's size and display DPI (unless a DPI is given);
 // closing the window calls Application::Quit; focus changes reach the input sink and the engine.
-// While it exists, Application::OpenURL and Clipboard use the desktop.
+// While it exists, Application::OpenURL and Clipboard use the desktop. It refuses SDL's windowless
+// video drivers unless SDL_VIDEODRIVER names one. A frame whose draw list did not change is not
+// presented again, and frames never come faster than the display's rate.
 class WindowBackend final : public Backend {
  public:
-  // Throws std::runtime_error when SDL video, the window or the renderer cannot start.
+  // Throws std::runtime_error when SDL video, the window or the renderer cannot start, or when the
+  // only video driver SDL found shows no window.
   explicit WindowBackend(const BackendOptions& options = {});
   ~WindowBackend() override;
 
@@ -23,6 +27,8 @@ class WindowBackend final : public Backend {
   void Present(const DrawList& list) override;
 
   SDL_Window* window() const { return window_; }
+  // Frames drawn and presented so far (unchanged ones are not).
+  uint64_t presentedFrames() const { return presentedFrames_; }
 
  private:
   void UpdateScreen();
@@ -31,8 +37,9 @@ class WindowBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   float fixedDpi_;
-  bool vsync_ = false;
-  uint64_t lastPresentMs_ = 0;
+  DrawListMemo shown_;
+  FramePacer pacer_;
+  uint64_t presentedFrames_ = 0;
 };
 
 }  // namespace eng

@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/platform/application.h"
@@ -78,6 +81,42 @@ TEST_F(WindowBackendTest, ClosingTheWindowQuits) {
   backend.PumpEvents();
   EXPECT_TRUE(Application::quitRequested());
   EXPECT_TRUE(harness.engine().QuitRequested());
+}
+
+TEST_F(WindowBackendTest, PresentsOnlyChangedFramesAndPacesTheRest) {
+  WindowBackend backend;
+  DrawList list;
+  DrawQuad quad;
+  quad.corners = {Vec2{0, 0}, Vec2{9, 0}, Vec2{9, 9}, Vec2{0, 9}};
+  list.Add(quad);
+  const uint64_t start = SDL_GetTicks64();
+  for (int i = 0; i < 13; ++i) backend.Present(list);
+  EXPECT_EQ(backend.presentedFrames(), 1u);
+  // The dummy driver's present never waits; twelve paced frames still take about 0.19 s.
+  EXPECT_GE(SDL_GetTicks64() - start, 150u);
+  list.clearColor = {0, 0, 1, 1};
+  backend.Present(list);
+  EXPECT_EQ(backend.presentedFrames(), 2u);
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  backend.PumpEvents();
+  backend.Present(list);
+  EXPECT_EQ(backend.presentedFrames(), 3u);
+}
+
+TEST_F(WindowBackendTest, RefusesAWindowlessDriverNobodyAskedFor) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const std::string saved = asked ? asked : "";
+  // The offscreen driver, chosen through the hint rather than by the user's environment.
+  unsetenv("SDL_VIDEODRIVER");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  try {
+    WindowBackend backend;
+    ADD_FAILURE() << "the offscreen driver was taken";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("--headless"), std::string::npos) << e.what();
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+  if (!saved.empty()) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 // callbacks at once and detaches the object; handles read null right after; memory is freed at the
 // end of the frame, so raw pointers held within one frame step stay valid.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -161,9 +162,15 @@ class GameObject final : public Object {
   // In the order added.
   const std::vector<Component*>& components() const { return components_; }
 
+  // Changes whenever any object gets a new parent, gains or loses a component or is destroyed, so
+  // look-ups up or down the hierarchy (such as the nearest transform above) can be cached while it
+  // stays the same.
+  static uint64_t StructureVersion() { return structureVersion_; }
+
  private:
   friend class Scene;
   GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+  static inline uint64_t structureVersion_ = 0;
   void Attach(std::unique_ptr<Component> component);
   template <class F>
   bool VisitDown(bool includeInactive, F&& visit) const;

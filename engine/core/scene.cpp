@@ -225,6 +225,7 @@ void Scene::Attach(GameObject& object, std::unique_ptr<Component> owned) {
   Component& component = *owned;
   component.gameObject_ = &object;
   object.components_.push_back(owned.release());
+  ++GameObject::structureVersion_;
   components_.push_back(&component);
   ++liveComponents_;
   Invoke(component, "Awake", [&] { component.Awake(); });
@@ -286,6 +287,7 @@ void Scene::Reparent(GameObject& object, GameObject* parent, bool worldPositionS
   if (oldParent == parent) return;
   std::erase(SiblingsOf(object), &object);
   object.parent_ = parent;
+  ++GameObject::structureVersion_;
   SiblingsOf(object).push_back(&object);
   ForEachSafely(object.components_, [&](Component& c) {
     Invoke(c, "OnParentChanged", [&] { c.OnParentChanged(oldParent, worldPositionStays); });
@@ -346,6 +348,7 @@ void Scene::DestroyObject(GameObject& object) {
   });
   GameObject* parent = object.parent_;
   std::erase(SiblingsOf(object), &object);
+  ++GameObject::structureVersion_;
   destroyed_.emplace_back(&object);  // frees its subtree and components with it
   NotifyChildrenChanged(parent);
 }
@@ -357,6 +360,7 @@ void Scene::DestroyComponent(Component& component) {
   Invoke(component, "OnDestroy", [&] { component.OnDestroy(); });
   Release(component);
   std::erase(component.gameObject_->components_, &component);
+  ++GameObject::structureVersion_;
   destroyed_.emplace_back(&component);
 }
 

@@ -99,10 +99,19 @@ enum class OpenMode {
 
 sqlite3* OpenConnection(const std::filesystem::path& path, OpenMode mode) {
   sqlite3* db = nullptr;
-  const int rc = mode == OpenMode::ReadWrite ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-                 : mode == OpenMode::ReadOnly ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
-                                              : sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &db,
-                                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  int rc = SQLITE_OK;
+  switch (mode) {
+    case OpenMode::ReadWrite:
+      rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      break;
+    case OpenMode::ReadOnly:
+      rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+      break;
+    case OpenMode::Immutable:
+      rc = sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                           nullptr);
+      break;
+  }
   if (rc != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
@@ -122,6 +131,14 @@ struct PreferenceStore::Db {
       if (mode == OpenMode::ReadWrite) {
         // The file itself may be write-protected, which SQLite answers with a read-only connection.
         if (sqlite3_db_readonly(db, "main") == 1) throw SqliteError("the file is read-only");
+        // A damaged file is only ever read: nothing below may write into it, not even the journal
+        // mode in its header.
+        Statement check(db, "PRAGMA quick_check(1)");
+        if (!check.Step() ||
+            std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0))) != "ok") {
+          throw SqliteError("the file is damaged");
+        }
+        check.Reset();
         Statement journal(db, "PRAGMA journal_mode=WAL");
         if (!journal.Step() ||
             std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(journal.get(), 0))) != "wal") {

@@ -230,7 +230,8 @@ TEST_F(PreferenceStoreTest, AStoreLockedByAnotherProcessIsReadButNeverWritten) {
   // Another instance holding the store's lock for good.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
 
   LogCapture log;
   Log::SetQuiet(true);
@@ -265,9 +266,10 @@ TEST_F(PreferenceStoreTest, AStoreInAReadOnlyFolderIsReadButNeverWritten) {
   const std::string before = Bytes(File());
   std::filesystem::permissions(File(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
-  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-                                                std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-                                                std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  std::filesystem::permissions(dir_.path(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                   std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
   const int status = InChild([&] {
     // Permissions do not bind the superuser: drop to an ordinary user first.
     if (geteuid() == 0 && setuid(65534) != 0) _exit(2);
@@ -282,6 +284,29 @@ TEST_F(PreferenceStoreTest, AStoreInAReadOnlyFolderIsReadButNeverWritten) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Bytes(File()), before);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "prefs.sqlite-wal"));
+}
+
+TEST_F(PreferenceStoreTest, ADamagedStoreIsNeverWrittenNotEvenItsHeader) {
+  {
+    PreferenceStore store(File());
+    for (int i = 0; i < 50; ++i) store.SetString("key" + std::to_string(i), std::string(40, 'v'));
+    ASSERT_TRUE(store.Save());
+  }
+  std::string damaged = Bytes(File());
+  ASSERT_GE(damaged.size(), 3u * 4096);
+  damaged[18] = damaged[19] = 1;  // rollback journal: opening for writing would switch it to WAL
+  for (size_t i = 2 * 4096 + 8; i < 2 * 4096 + 200; ++i) damaged[i] = static_cast<char>(0xA5);
+  std::ofstream(File(), std::ios::binary | std::ios::trunc) << damaged;
+
+  Log::SetQuiet(true);
+  {
+    PreferenceStore store(File());
+    EXPECT_NE(store.access(), PreferenceAccess::ReadWrite);
+    store.SetString("key1", "new");
+    EXPECT_FALSE(store.Save());
+  }
+  Log::SetQuiet(false);
+  EXPECT_EQ(Bytes(File()), damaged);
 }
 
 TEST_F(PreferenceStoreTest, SharedStoreOpensInTheDataFolder) {

@@ -84,14 +84,19 @@ struct Chunk {
 std::vector<Chunk> Chunks(const std::vector<uint8_t>& png) {
   std::vector<Chunk> chunks;
   for (size_t at = 8; at + 12 <= png.size();) {
-    const uint32_t length = (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) | png[at + 3];
-    chunks.push_back({at, length, std::string(png.begin() + static_cast<ptrdiff_t>(at) + 4, png.begin() + static_cast<ptrdiff_t>(at) + 8)});
+    const uint32_t length =
+        (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) | png[at + 3];
+    chunks.push_back(
+        {at, length,
+         std::string(png.begin() + static_cast<ptrdiff_t>(at) + 4, png.begin() + static_cast<ptrdiff_t>(at) + 8)});
     at += 12 + length;
   }
   return chunks;
 }
 
-std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t size) { return {bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(size)}; }
+std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t size) {
+  return {bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(size)};
+}
 
 TEST(DecodePNG, RoundTripsAnEncodedImage) {
   std::string error;
@@ -118,7 +123,8 @@ TEST(DecodePNG, RefusesBadFramingBeforeDecoding) {
   std::vector<uint8_t> badType = png;
   badType[data.at + 5] = '1';
   std::vector<uint8_t> dataBeforeHeader = png;
-  std::copy(png.begin() + static_cast<ptrdiff_t>(data.at) + 4, png.begin() + static_cast<ptrdiff_t>(data.at) + 8, dataBeforeHeader.begin() + 12);
+  std::copy(png.begin() + static_cast<ptrdiff_t>(data.at) + 4, png.begin() + static_cast<ptrdiff_t>(data.at) + 8,
+            dataBeforeHeader.begin() + 12);
   std::vector<uint8_t> noData = Cut(png, chunks[1].at);
   noData.insert(noData.end(), png.begin() + static_cast<ptrdiff_t>(chunks.back().at), png.end());
 

@@ -29,7 +29,7 @@ const std::vector<Renderer*>& Renderer::All() { return Registry(); }
 
 void Renderer::DrawRect(const CameraView& view, DrawList& list, float x0, float y0, float x1, float y1,
                         std::shared_ptr<const Image> image, RectF source, Color tint) const {
-  const Matrix2D& m = Transform::WorldMatrixOf(gameObject());
+  const Matrix2D& m = worldMatrix();
   auto corner = [&](float x, float y) { return view.ToDraw(m.a * x + m.b * y + m.tx, m.c * x + m.d * y + m.ty); };
   DrawQuad quad;
   quad.image = std::move(image);

@@ -30,6 +30,9 @@ class Renderer : public Component {
   // Appends this renderer's quads. Called only when it is enabled on an active object.
   virtual void Draw(const CameraView& view, DrawList& list) = 0;
 
+  // The object's world matrix.
+  const Matrix2D& worldMatrix() const { return transform_.WorldMatrix(gameObject()); }
+
  protected:
   Renderer();
   // The local rectangle [x0, x1] x [y0, y1] (y up) through the object's world matrix onto the
@@ -41,6 +44,7 @@ class Renderer : public Component {
   int sortingOrder_ = 0;
   uint64_t serial_;
   size_t index_;
+  NearestTransform transform_;
 };
 
 class SpriteRenderer : public Renderer {

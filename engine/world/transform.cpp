@@ -54,11 +54,26 @@ Transform& Transform::Of(GameObject& object) {
   return *object.AddComponent<Transform>();
 }
 
-Matrix2D Transform::WorldMatrixOf(const GameObject* object) {
+const Transform* Transform::NearestOf(const GameObject* object) {
   for (const GameObject* o = object; o; o = o->parent()) {
-    if (const Transform* t = OwnTransform(o)) return t->localToWorldMatrix();
+    if (const Transform* t = OwnTransform(o)) return t;
   }
-  return Matrix2D{};
+  return nullptr;
+}
+
+Matrix2D Transform::WorldMatrixOf(const GameObject* object) {
+  const Transform* t = NearestOf(object);
+  return t ? t->localToWorldMatrix() : Matrix2D{};
+}
+
+const Matrix2D& NearestTransform::WorldMatrix(const GameObject* object) const {
+  static const Matrix2D identity;
+  if (object != object_ || structureSeen_ != GameObject::StructureVersion()) {
+    object_ = object;
+    transform_ = Transform::NearestOf(object);
+    structureSeen_ = GameObject::StructureVersion();
+  }
+  return transform_ ? transform_->localToWorldMatrix() : identity;
 }
 
 Transform* Transform::parent() const {
@@ -70,14 +85,19 @@ Transform* Transform::parent() const {
 
 const Matrix2D& Transform::localToWorldMatrix() const {
   // The nearest Transform above changes without a call here when an ancestor that has none is
-  // re-parented or gets one; the parent is therefore checked on every read.
-  const Transform* p = parent();
-  if (p != parentSeen_) {
-    parentSeen_ = p;
-    MarkWorldDirty();
+  // re-parented or gets one; after any change of the hierarchy the chain above is checked again,
+  // from the top, so a change found higher up marks this one dirty before it is read.
+  if (structureSeen_ != GameObject::StructureVersion()) {
+    const Transform* p = parent();
+    if (p) p->localToWorldMatrix();
+    if (p != parentSeen_) {
+      parentSeen_ = p;
+      MarkWorldDirty();
+    }
+    structureSeen_ = GameObject::StructureVersion();
   }
   if (dirty_) {
-    world_ = p ? p->localToWorldMatrix() * LocalMatrix() : LocalMatrix();
+    world_ = parentSeen_ ? parentSeen_->localToWorldMatrix() * LocalMatrix() : LocalMatrix();
     dirty_ = false;
   }
   return world_;

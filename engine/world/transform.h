@@ -4,6 +4,8 @@
 // non-uniform scale, composed down the hierarchy. An object without a Transform component places
 // its children like an identity transform; Transform::Of adds one on first use.
 
+#include <cstdint>
+
 #include "engine/core/object.h"
 
 namespace eng {
@@ -34,6 +36,8 @@ class Transform : public Component {
   static Transform& Of(GameObject& object);
   // The world matrix of the nearest Transform at or above `object`; identity when there is none.
   static Matrix2D WorldMatrixOf(const GameObject* object);
+  // The nearest Transform at or above `object`, or null.
+  static const Transform* NearestOf(const GameObject* object);
 
   Vec3 localPosition() const { return position_; }
   void SetLocalPosition(Vec3 position);
@@ -77,6 +81,21 @@ class Transform : public Component {
   mutable Matrix2D world_;
   mutable bool dirty_ = true;
   mutable const Transform* parentSeen_ = nullptr;
+  // GameObject::StructureVersion when parentSeen_ was last confirmed.
+  mutable uint64_t structureSeen_ = ~uint64_t{0};
+};
+
+// The nearest Transform at or above one object, looked up again only after the hierarchy changed:
+// what a renderer asks every frame for its world matrix.
+class NearestTransform {
+ public:
+  // Identity when there is no Transform at or above `object`.
+  const Matrix2D& WorldMatrix(const GameObject* object) const;
+
+ private:
+  mutable const GameObject* object_ = nullptr;
+  mutable const Transform* transform_ = nullptr;
+  mutable uint64_t structureSeen_ = ~uint64_t{0};
 };
 
 }  // namespace eng

@@ -111,6 +111,40 @@ TEST_F(TransformTest, ObjectsWithoutTransformPassThrough) {
   EXPECT_EQ(&Transform::Of(*plain), &middle);
 }
 
+TEST_F(TransformTest, ADeepTransformFollowsAMoveFarAbove) {
+  // Root -> Plain (no transform) -> Middle -> Leaf; the plain object moves under Other, and the leaf
+  // is read before anything between them.
+  Transform& root = Make("Root");
+  GameObject* plain = GameObject::Create("Plain", root.gameObject());
+  Transform& middle = Make("Middle", plain);
+  Transform& leaf = Make("Leaf", middle.gameObject());
+  leaf.SetLocalPosition({1, 0, 0});
+  ExpectNear(leaf.position(), {1, 0, 0});
+  Transform& other = Make("Other");
+  other.SetLocalPosition({0, 4, 0});
+  plain->SetParent(other.gameObject(), false);
+  ExpectNear(leaf.position(), {1, 4, 0});
+  Destroy(&other);
+  // Plain lost its parent with Other; Leaf keeps reading a live chain.
+  EXPECT_EQ(Transform::NearestOf(plain), nullptr);
+}
+
+TEST_F(TransformTest, NearestTransformFollowsTheHierarchy) {
+  Transform& root = Make("Root");
+  root.SetLocalPosition({3, 0, 0});
+  GameObject* plain = GameObject::Create("Plain", root.gameObject());
+  const NearestTransform nearest;
+  EXPECT_EQ(nearest.WorldMatrix(plain).tx, 3);
+  root.SetLocalPosition({5, 0, 0});  // a move is not a change of the hierarchy
+  EXPECT_EQ(nearest.WorldMatrix(plain).tx, 5);
+  Transform::Of(*plain).SetLocalPosition({1, 0, 0});
+  EXPECT_EQ(nearest.WorldMatrix(plain).tx, 6);
+  Destroy(plain->GetComponent<Transform>());
+  EXPECT_EQ(nearest.WorldMatrix(plain).tx, 5);
+  plain->SetParent(nullptr, false);
+  EXPECT_EQ(nearest.WorldMatrix(plain), Matrix2D{});
+}
+
 TEST_F(TransformTest, MatrixComposition) {
   const Matrix2D m = Matrix2D::TRS({1, 2, 3}, 0, {2, 2, 2}) * Matrix2D::TRS({1, 1, 1}, 0, {1, 1, 1});
   ExpectNear(m.Apply({0, 0, 0}), {3, 4, 5});

@@ -24,7 +24,7 @@ void WorldRenderer::Draw(const Scene& scene, DrawList& list) {
   std::vector<Entry> entries;
   for (Renderer* r : Renderer::All()) {
     if (!r->gameObject() || &r->gameObject()->scene() != &scene || !r->isActiveAndEnabled()) continue;
-    entries.push_back({r, camera->Depth(Transform::WorldMatrixOf(r->gameObject()).Apply({}))});
+    entries.push_back({r, camera->Depth(r->worldMatrix().Apply({}))});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.renderer->sortingOrder() != b.renderer->sortingOrder()) return a.renderer->sortingOrder() < b.renderer->sortingOrder();

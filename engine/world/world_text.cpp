@@ -7,7 +7,7 @@ namespace eng {
 WorldText::WorldText() { block_.SetAlignment(HorizontalAlignment::Center, VerticalAlignment::Middle); }
 
 void WorldText::Draw(const CameraView& view, DrawList& list) {
-  const Matrix2D m = Transform::WorldMatrixOf(gameObject());
+  const Matrix2D m = worldMatrix();
   // Drawn at the pixel size the text has on screen vertically.
   const float pixelsPerUnit = view.pixelsPerUnit * std::hypot(m.b, m.d);
   if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit)) return;

@@ -213,6 +213,10 @@ class GameSettings {
   int32_t EffectiveMaxSourceValue() const;
   int32_t EffectiveMinTargetValue() const;
   int32_t EffectiveMaxTargetValue() const;
+  // Replaces the stored source and target bounds by their effective values for the record's own
+  // number set and representation (a minimum also no higher than the representation's largest
+  // value), so bounds read from outside cannot lie beyond what a game can hold or cross.
+  void BringValueRangesIntoEffect();
   std::string ResolvedNumberSetCode() const;
   bool SetNumberSetCode(std::string_view code);
   // True when it changed the representation.

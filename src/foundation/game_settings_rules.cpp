@@ -2,6 +2,7 @@
 // keeping the number-set code, sign mode and representation consistent.
 
 #include <algorithm>
+#include <optional>
 
 #include "src/foundation/game_settings.h"
 #include "src/foundation/number_rules.h"
@@ -47,29 +48,56 @@ NumberSignMode GameSettings::EffectiveNumberSignMode() const {
   return SignModeOfNumberSetCode(ResolvedNumberSetCode());
 }
 
-int32_t GameSettings::EffectiveMinimum(int32_t stored) const {
+namespace {
+
+using ValueRange = NumberRules::ValueRange;
+
+// The effective range rules, for a sign mode and an optional representation range.
+int32_t EffectiveMinimumOf(int32_t stored, qm::NumberSignMode mode, std::optional<ValueRange> range) {
   int32_t minimum = stored;
-  const qm::NumberSignMode mode = EffectiveNumberSignMode();
   if (mode == qm::NumberSignMode::PositiveOnly) minimum = std::max(1, minimum);
   if (mode == qm::NumberSignMode::NonNegative) minimum = std::max(0, minimum);
-  if (const auto range = Rules().ActiveRepresentationRange()) minimum = std::max(minimum, range->min);
+  if (range) minimum = std::max(minimum, range->min);
   return minimum;
+}
+
+int32_t EffectiveMaximumOf(int32_t stored, int32_t effectiveMinimum, std::optional<ValueRange> range) {
+  int32_t maximum = stored;
+  if (range) maximum = std::min(maximum, range->max);
+  return std::max(maximum, effectiveMinimum);
+}
+
+}  // namespace
+
+int32_t GameSettings::EffectiveMinimum(int32_t stored) const {
+  return EffectiveMinimumOf(stored, EffectiveNumberSignMode(), Rules().ActiveRepresentationRange());
 }
 
 int32_t GameSettings::EffectiveMinSourceValue() const { return EffectiveMinimum(MinSourceValue); }
 
 int32_t GameSettings::EffectiveMaxSourceValue() const {
-  int32_t maximum = std::max(MaxSourceValue, 1);
-  if (const auto range = Rules().ActiveRepresentationRange()) maximum = std::min(maximum, range->max);
-  return std::max(maximum, EffectiveMinSourceValue());
+  return EffectiveMaximumOf(std::max(MaxSourceValue, 1), EffectiveMinSourceValue(),
+                            Rules().ActiveRepresentationRange());
 }
 
 int32_t GameSettings::EffectiveMinTargetValue() const { return EffectiveMinimum(MinTargetValue); }
 
 int32_t GameSettings::EffectiveMaxTargetValue() const {
-  int32_t maximum = MaxTargetValue;
-  if (const auto range = Rules().ActiveRepresentationRange()) maximum = std::min(maximum, range->max);
-  return std::max(maximum, EffectiveMinTargetValue());
+  return EffectiveMaximumOf(MaxTargetValue, EffectiveMinTargetValue(), Rules().ActiveRepresentationRange());
+}
+
+void GameSettings::BringValueRangesIntoEffect() {
+  const qm::NumberSignMode mode = SignModeOfNumberSetCode(ResolvedNumberSetCode());
+  const std::optional<ValueRange> range = Rules().RepresentationRange(NumberRepresentationCode());
+  // A minimum above the representation's largest value would still lie outside it.
+  const auto minimum = [&](int32_t stored) {
+    const int32_t effective = EffectiveMinimumOf(stored, mode, range);
+    return range ? std::min(effective, range->max) : effective;
+  };
+  MinSourceValue = minimum(MinSourceValue);
+  MaxSourceValue = EffectiveMaximumOf(std::max(MaxSourceValue, 1), MinSourceValue, range);
+  MinTargetValue = minimum(MinTargetValue);
+  MaxTargetValue = EffectiveMaximumOf(MaxTargetValue, MinTargetValue, range);
 }
 
 std::string GameSettings::ResolvedNumberSetCode() const {

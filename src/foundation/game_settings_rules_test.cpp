@@ -13,6 +13,14 @@ class GameSettingsRules : public ::testing::Test {
   testing::FakeNumberRules rules;
   GameSettings s;
 
+  void SetRecord(const char* code, int32_t minSource, int32_t maxSource, int32_t minTarget, int32_t maxTarget) {
+    ASSERT_TRUE(s.SetNumberSetCode(code));
+    s.MinSourceValue = minSource;
+    s.MaxSourceValue = maxSource;
+    s.MinTargetValue = minTarget;
+    s.MaxTargetValue = maxTarget;
+  }
+
   void StartFiniteSession(int32_t modulus) {
     rules.session = NumberRules::NumberSetFacts{"Z" + std::to_string(modulus), NumberSignMode::NonNegative, true};
     rules.sessionModulus = modulus;
@@ -40,16 +48,43 @@ TEST_F(GameSettingsRules, EffectiveSourceAndTargetRanges) {
       {"N", 40, 7, 50, 10, NumberRules::ValueRange{-32, 31}, 40, 40, 50, 50},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(s.SetNumberSetCode(c.code));
-    s.MinSourceValue = c.minSource;
-    s.MaxSourceValue = c.maxSource;
-    s.MinTargetValue = c.minTarget;
-    s.MaxTargetValue = c.maxTarget;
+    SetRecord(c.code, c.minSource, c.maxSource, c.minTarget, c.maxTarget);
     rules.activeRange = c.range;
     EXPECT_EQ(s.EffectiveMinSourceValue(), c.wantMinSource) << c.code << " " << c.minSource;
     EXPECT_EQ(s.EffectiveMaxSourceValue(), c.wantMaxSource) << c.code << " " << c.maxSource;
     EXPECT_EQ(s.EffectiveMinTargetValue(), c.wantMinTarget) << c.code << " " << c.minTarget;
     EXPECT_EQ(s.EffectiveMaxTargetValue(), c.wantMaxTarget) << c.code << " " << c.maxTarget;
+  }
+}
+
+TEST_F(GameSettingsRules, BringValueRangesIntoEffectStoresTheRecordsOwnEffectiveBounds) {
+  struct Case {
+    const char* code;
+    int32_t minSource, maxSource, minTarget, maxTarget;
+    std::optional<NumberRules::ValueRange> range;  // of the record's representation
+    int32_t wantMinSource, wantMaxSource, wantMinTarget, wantMaxTarget;
+  };
+  const NumberRules::ValueRange decimal{-99999, 999999};
+  const Case cases[] = {
+      {"Z", 0, 7, 0, 100, decimal, 0, 7, 0, 100},  // ordinary bounds stay
+      {"Z", INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, decimal, -99999, 999999, -99999, 999999},
+      {"Z", INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, decimal, 999999, 999999, 999999, 999999},
+      {"Z", 50, 3, 500, 3, decimal, 50, 50, 500, 500},  // crossed: the maximum rises to the minimum
+      {"N", -5, -3, -9, 0, decimal, 1, 1, 1, 1},
+      {"N+0", -5, 7, -1, 100, std::nullopt, 0, 7, 0, 100},
+      {"Z", 40, 7, 50, 10, NumberRules::ValueRange{-32, 31}, 31, 31, 31, 31},
+  };
+  // Neither the running game's set nor the active representation count: only the record's own.
+  StartFiniteSession(5);
+  rules.activeRange = NumberRules::ValueRange{0, 1};
+  for (const Case& c : cases) {
+    SetRecord(c.code, c.minSource, c.maxSource, c.minTarget, c.maxTarget);
+    rules.codeRange = c.range;
+    s.BringValueRangesIntoEffect();
+    EXPECT_EQ(s.MinSourceValue, c.wantMinSource) << c.code << " " << c.minSource;
+    EXPECT_EQ(s.MaxSourceValue, c.wantMaxSource) << c.code << " " << c.maxSource;
+    EXPECT_EQ(s.MinTargetValue, c.wantMinTarget) << c.code << " " << c.minTarget;
+    EXPECT_EQ(s.MaxTargetValue, c.wantMaxTarget) << c.code << " " << c.maxTarget;
   }
 }
 

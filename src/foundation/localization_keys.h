@@ -64,6 +64,7 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "menu.to_creator",
     "menu.to_player",
     "menu.tutorial",
+    "msg.changes_not_kept",
     "msg.no_solution_to_save",
     "msg.no_state_to_save",
     "msg.nothing_to_save_empty",

@@ -33,6 +33,8 @@ class NumberRules {
   virtual std::optional<std::string> NormalizeRepresentationCode(std::string_view code) const = 0;
   // Range of the process-wide active representation; none while none is active.
   virtual std::optional<ValueRange> ActiveRepresentationRange() const = 0;
+  // Range of a representation by code; none for an unknown code.
+  virtual std::optional<ValueRange> RepresentationRange(std::string_view code) const = 0;
 
   // The allowed-numbers session of the running game: none while no session is set.
   virtual std::optional<NumberSetFacts> AllowedNumbersSession() const = 0;

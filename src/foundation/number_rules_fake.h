@@ -1,8 +1,8 @@
 #pragma once
 
 // A stand-in for the puzzle layer's number facts in this folder's tests: "Z", "N", "N+0" and the
-// cyclic groups "Z2".."Z16" (codes compared ignoring case), the twelve representation codes, and a
-// settable active representation range and allowed-numbers session.
+// cyclic groups "Z2".."Z16" (codes compared ignoring case), the twelve representation codes, and
+// settable representation ranges and allowed-numbers session.
 
 #include <algorithm>
 #include <array>
@@ -47,11 +47,16 @@ class FakeNumberRules : public NumberRules {
   }
 
   std::optional<ValueRange> ActiveRepresentationRange() const override { return activeRange; }
+  // Every code has `codeRange` here (none unless a test sets it).
+  std::optional<ValueRange> RepresentationRange(std::string_view code) const override {
+    return NormalizeRepresentationCode(code) ? codeRange : std::nullopt;
+  }
   std::optional<NumberSetFacts> AllowedNumbersSession() const override { return session; }
   bool SessionAllowsMinus() const override { return session && !session->isFinite; }
   bool SessionContains(int32_t value) const override { return value >= 0 && value < sessionModulus; }
 
   std::optional<ValueRange> activeRange;
+  std::optional<ValueRange> codeRange;
   std::optional<NumberSetFacts> session;
   int32_t sessionModulus = 0;
 

@@ -387,8 +387,9 @@ class GuardedTreeReader {
 struct NameRepair {
   int count = 0;
   std::string first;
+  std::vector<const std::string*> path;  // names of the folders above the one being repaired
 
-  void Folder(StringStoreNode& folder, const std::string& path) {
+  void Folder(StringStoreNode& folder) {
     std::set<std::string, std::less<>> taken;
     std::vector<StringStoreNode*> renamed;
     for (const auto& child : folder.Children) {
@@ -404,13 +405,21 @@ struct NameRepair {
       for (int& suffix = nextSuffix.try_emplace(base, 2).first->second; taken.contains(name); ++suffix) {
         name = base + " (" + std::to_string(suffix) + ")";
       }
-      if (count++ == 0) {
-        first = "'" + child->Name.value_or("") + "' in '" + path + "' is now '" + name + "'";
-      }
+      if (count++ == 0) first = "'" + child->Name.value_or("") + "' in '" + PathText() + "' is now '" + name + "'";
       child->Name = name;
       taken.insert(std::move(name));
     }
-    for (const auto& child : folder.Children) Folder(*child, path.empty() ? *child->Name : path + "/" + *child->Name);
+    for (const auto& child : folder.Children) {
+      path.push_back(&*child->Name);
+      Folder(*child);
+      path.pop_back();
+    }
+  }
+
+  std::string PathText() const {
+    std::string text;
+    for (const std::string* name : path) text += (text.empty() ? "" : "/") + *name;
+    return text;
   }
 
   static bool IsAddressable(const std::optional<std::string>& name) {
@@ -481,14 +490,16 @@ bool StringStoreJson::TryPopulateFromJson(std::string_view json, StringStore& st
     error = reader.Error().empty() ? "USER_GAMES JSON could not be parsed." : reader.Error();
     return false;
   }
+  // Renamed before the walk, so the depth limit counts the names paths will use (an entry without a
+  // name adds no path segment until it has one).
+  NameRepair repair;
+  repair.Folder(parsed.Root);
   try {
     StringStoreValidator::EnsureLoadableOrThrow(parsed);
   } catch (const StringStoreLoadException& ex) {
     error = ex.what();
     return false;
   }
-  NameRepair repair;
-  repair.Folder(parsed.Root, "");
   if (repair.count > 0) {
     eng::Log::Warning("USER_GAMES: renamed " + std::to_string(repair.count) +
                       " entries that no path could reach (empty, holding '/' or repeating a sibling's name); first: " +

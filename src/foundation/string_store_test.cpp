@@ -204,7 +204,8 @@ TEST(StringStoreJsonTest, EntriesNoPathCanReachAreRenamedOnReading) {
     StringStore store;
     eng::LogCapture log;
     eng::Log::SetQuiet(true);
-    ASSERT_EQ(Read(std::string(R"({"Root":{"Name":"root","IsFolder":true,"Children":[)") + c.children + "]}}", store), "");
+    ASSERT_EQ(Read(std::string(R"({"Root":{"Name":"root","IsFolder":true,"Children":[)") + c.children + "]}}", store),
+              "");
     eng::Log::SetQuiet(false);
     EXPECT_EQ(Names(store.Root), c.names) << c.children;
     const bool renamed = Names(store.Root) != std::vector<std::string>{" ", "X", "x"};
@@ -221,11 +222,12 @@ TEST(StringStoreJsonTest, RenamingWarnsOnceAndKeepsTheEntriesApart) {
   StringStore store;
   eng::LogCapture log;
   eng::Log::SetQuiet(true);
-  ASSERT_EQ(Read(R"({"Root":{"Children":[{"Name":"Tavrimel","IsFolder":true,"Children":[)"
-                 R"({"Name":"","IsFolder":true,"Children":[{"Name":"a/b","Content":"1"},{"Name":"a/b","Content":"2"}]},)"
-                 R"({"Name":"g","Content":"3"}]}]}})",
-                 store),
-            "");
+  ASSERT_EQ(
+      Read(R"({"Root":{"Children":[{"Name":"Tavrimel","IsFolder":true,"Children":[)"
+           R"({"Name":"","IsFolder":true,"Children":[{"Name":"a/b","Content":"1"},{"Name":"a/b","Content":"2"}]},)"
+           R"({"Name":"g","Content":"3"}]}]}})",
+           store),
+      "");
   eng::Log::SetQuiet(false);
   EXPECT_EQ(log.Count(eng::LogLevel::Warning), 1);
   EXPECT_TRUE(log.Contains(eng::LogLevel::Warning,
@@ -243,7 +245,8 @@ TEST(StringStoreJsonTest, TextsOverTheJsonSizeLimitAreRefusedUnread) {
   json += std::string(MyJsonUtil::MaxTextBytes - json.size() - 4, 'x') + "\"}]}}";
   ASSERT_EQ(json.size(), MyJsonUtil::MaxTextBytes + 1);
   EXPECT_EQ(Read(json, store), "USER_GAMES JSON of " + std::to_string(MyJsonUtil::MaxTextBytes + 1) +
-                                   " bytes exceeds the limit of " + std::to_string(MyJsonUtil::MaxTextBytes) + " bytes.");
+                                   " bytes exceeds the limit of " + std::to_string(MyJsonUtil::MaxTextBytes) +
+                                   " bytes.");
   EXPECT_EQ(store.Load("Tavrimel/kept"), "old");
 }
 
@@ -349,6 +352,26 @@ TEST(StringStoreJsonTest, TreeDepthTwentyLoadsAndTwentyOneIsRefused) {
   AddFolderChain(deep, 21);
   EXPECT_EQ(Read(StringStoreJson::ToJson(deep), loaded),
             "USER_GAMES tree nesting depth 21 exceeds limit 20 at path '" + FolderChainPath(21) + "'.");
+}
+
+TEST(StringStoreJsonTest, EntriesWithoutANameCountForTheDepthUnderTheNameTheyGet) {
+  // 20 levels as written, but the last one has no name, so it would add its level only once named.
+  StringStore chain;
+  AddFolderChain(chain, 20);
+  std::string json = StringStoreJson::ToJson(chain);
+  const std::string last = R"("Name":"f20",)";
+  json.replace(json.find(last), last.size(), "");
+  StringStore loaded;
+  eng::Log::SetQuiet(true);
+  EXPECT_EQ(Read(json, loaded), "");
+  eng::Log::SetQuiet(false);
+  // One more level below it is one too many.
+  const std::string leaf = R"("IsFolder":true,"Children":[]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]})";
+  ASSERT_NE(json.find(leaf), std::string::npos);
+  json.replace(json.find(leaf), leaf.size(),
+               R"("IsFolder":true,"Children":[{}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]}]})");
+  EXPECT_EQ(Read(json, loaded),
+            "USER_GAMES tree nesting depth 21 exceeds limit 20 at path '" + FolderChainPath(19) + "/unnamed/unnamed'.");
 }
 
 TEST(StringStoreJsonTest, TenThousandNodesLoadAndOneMoreIsRefused) {

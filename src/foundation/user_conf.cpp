@@ -43,6 +43,7 @@ void CompleteLoadedSettings(GameSettings& record) {
   record.ApplyGeometryDefaults();
   record.ApplyColorDefaults();
   record.ApplyLevelDefaults();
+  record.BringValueRangesIntoEffect();
   record.EnsureChoiceFieldsSynced();
   record.LanguageCode = GameSettings::NormalizeLanguageCode(record.LanguageCode);
   record.UiStyleCode = GameSettings::NormalizeUiStyleCode(record.UiStyleCode);
@@ -187,10 +188,17 @@ bool UserConf::SaveUserGames() {
                  " entries, root included, which could not be loaded again. Delete some entries first.");
     return false;
   }
-  PlayerPrefs::SetString(USER_GAMES_KEY, GetUserGamesJson());
-  PlayerPrefs::Save();
+  const std::string json = GetUserGamesJson();
+  if (json.size() > MyJsonUtil::MaxTextBytes) {
+    Log::Warning("USER_GAMES: refusing to save tree; its text of " + std::to_string(json.size()) +
+                 " bytes exceeds the limit of " + std::to_string(MyJsonUtil::MaxTextBytes) +
+                 " bytes, which could not be loaded again. Delete some games first.");
+    return false;
+  }
+  PlayerPrefs::SetString(USER_GAMES_KEY, json);
+  const bool saved = PlayerPrefs::Save();
   HandOffToSync();
-  return true;
+  return saved;
 }
 
 std::string UserConf::GetUserGamesJson() const { return StringStoreJson::ToJson(MyUserGames); }
@@ -203,6 +211,10 @@ bool UserConf::ApplyTreeText(std::string_view text, bool received) {
   if (!StringStoreJson::TryPopulateFromJson(text, MyUserGames, error)) {
     if (!received) {
       Log::Warning("USER_GAMES: failed to load saved games tree; resetting to empty. Reason: " + error);
+      // One bad byte must not silently cost the player the whole library.
+      PlayerPrefs::SetString(USER_GAMES_UNREADABLE_BACKUP_KEY, text);
+      Log::Warning("USER_GAMES: the unreadable text (" + std::to_string(text.size()) + " bytes) is kept under " +
+                   std::string(USER_GAMES_UNREADABLE_BACKUP_KEY) + ".");
       PlayerPrefs::DeleteKey(USER_GAMES_KEY);
       PlayerPrefs::Save();
       MyUserGames = StringStore();
@@ -267,6 +279,12 @@ void UserConf::ApplyServerPrefs(std::string_view gameSettingsJson, std::string_v
 void UserConf::ApplyOfflineCacheIfPending() {
   OnlineServices& online = OnlineServices::Current();
   if (const auto user = online.CurrentUser(); user && user->id > 0) online.ApplyPendingOfflineCopy(*this, user->id);
+}
+
+bool UserConf::TakeChangesNotKeptNotice() {
+  if (changesNotKeptTold_ || PlayerPrefs::Access() == eng::PreferenceAccess::ReadWrite) return false;
+  changesNotKeptTold_ = true;
+  return true;
 }
 
 void UserConf::HandOffToSync() {

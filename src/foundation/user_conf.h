@@ -23,6 +23,8 @@ class UserConf {
   static constexpr std::string_view LOCAL_USER_GAMES_BACKUP_KEY = "LOCAL_USER_GAMES_BACKUP";
   static constexpr std::string_view LOCAL_TOTAL_SCORE_BACKUP_KEY = "LOCAL_TOTAL_SCORE_BACKUP";
   static constexpr std::string_view LEGACY_TOTAL_SCORE_SETTINGS_FIELD = "TotalScore";
+  // The last stored tree text the reader refused, kept before the tree is reset.
+  static constexpr std::string_view USER_GAMES_UNREADABLE_BACKUP_KEY = "USER_GAMES_UNREADABLE_BACKUP";
 
   // The one instance, created on first use.
   static UserConf& Instance();
@@ -40,12 +42,15 @@ class UserConf {
 
   GameSettings& LoadGameSettings();
   GameSettings& LoadGameSettings(GameSettings& record);
-  // A stored tree that the reader refuses is deleted and the tree starts empty.
+  // A stored tree that the reader refuses is copied to USER_GAMES_UNREADABLE_BACKUP_KEY, then
+  // deleted, and the tree starts empty.
   StringStore& LoadUserGames();
 
   void SaveGameSettings();
-  // Refuses (logs, writes nothing, returns false) a tree deeper than StringStoreLimits::MaxPathDepth
-  // or with more entries than StringStoreLimits::MaxTreeVisitCount, which the reader would refuse.
+  // Refuses (logs, writes nothing, returns false) a tree deeper than StringStoreLimits::MaxPathDepth,
+  // with more entries than StringStoreLimits::MaxTreeVisitCount or a text longer than
+  // MyJsonUtil::MaxTextBytes, which the reader would refuse. Otherwise true exactly when the store
+  // saved it.
   bool SaveUserGames();
   // Nothing is written while an anonymous identity is active; a negative score becomes 0 first.
   void SaveTotalScore();
@@ -67,11 +72,17 @@ class UserConf {
   void ApplyServerPrefs(std::string_view gameSettingsJson, std::string_view userGamesJson, int64_t totalScore);
   void ApplyOfflineCacheIfPending();
 
+  // True once while the preference store cannot keep changes (it could only be read, or not even
+  // that), so the player is told once; false while it keeps them.
+  bool TakeChangesNotKeptNotice();
+
  private:
   GameSettings& SettingsOrStandard();
   bool ApplyTreeText(std::string_view text, bool received);
   void ClearOfflineUserGamesCacheIfLoggedIn();
   void HandOffToSync();
+
+  bool changesNotKeptTold_ = false;
 };
 
 }  // namespace qm

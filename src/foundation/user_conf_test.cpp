@@ -8,6 +8,7 @@
 #include "engine/platform/player_prefs.h"
 #include "src/foundation/game_settings_player_prefs.h"
 #include "src/foundation/installation_services.h"
+#include "src/foundation/my_json_util.h"
 #include "src/foundation/number_rules_fake.h"
 #include "src/foundation/online_services_fake.h"
 #include "src/foundation/test_temp_dir.h"
@@ -175,6 +176,10 @@ TEST_F(UserConfTest, RefusedLocalTreeIsResetAndItsKeyDeleted) {
   conf().LoadUserGames();
   EXPECT_TRUE(conf().MyUserGames.Root.Children.empty());
   EXPECT_FALSE(PlayerPrefs::HasKey("USER_GAMES"));
+  // The refused text is kept, so the library can still be recovered from it.
+  EXPECT_EQ(PlayerPrefs::GetString("USER_GAMES_UNREADABLE_BACKUP"), R"({"Root":{"Children":[{"Name":5}]}})");
+  EXPECT_TRUE(log_.Contains(LogLevel::Warning, "USER_GAMES: the unreadable text (34 bytes) is kept under "
+                                               "USER_GAMES_UNREADABLE_BACKUP."));
   EXPECT_FALSE(PlayerPrefs::Store().HasUnsavedChanges());
   EXPECT_TRUE(log_.Contains(LogLevel::Warning, "USER_GAMES: failed to load saved games tree; resetting to empty. Reason: "));
   EXPECT_EQ(online_.userGamesCleared, (std::vector<int32_t>{9}));
@@ -223,6 +228,54 @@ TEST_F(UserConfTest, SaveRefusesTreesTheReaderWouldRefuse) {
   EXPECT_EQ(PlayerPrefs::GetString("USER_GAMES"), before);
   EXPECT_NE(before, stored);
   EXPECT_EQ(online_.pushes, 0);
+}
+
+TEST_F(UserConfTest, SaveRefusesATreeTextOverTheJsonSizeLimit) {
+  conf().MyUserGames.Save("Tavrimel/kept", "1");
+  ASSERT_TRUE(conf().SaveUserGames());
+  const std::string stored = PlayerPrefs::GetString("USER_GAMES");
+  conf().MyUserGames.Save("Tavrimel/huge", std::string(MyJsonUtil::MaxTextBytes, 'x'));
+  EXPECT_FALSE(conf().SaveUserGames());
+  EXPECT_TRUE(log_.Contains(LogLevel::Warning, "USER_GAMES: refusing to save tree; its text of "));
+  EXPECT_EQ(PlayerPrefs::GetString("USER_GAMES"), stored);
+}
+
+TEST_F(UserConfTest, AStoreThatCannotBeWrittenFailsTheSaveAndIsToldOnce) {
+  EXPECT_FALSE(conf().TakeChangesNotKeptNotice());
+  PlayerPrefs::Close();
+  std::filesystem::remove(PrefsPath());
+  std::filesystem::create_directory(PrefsPath());  // nothing can open this
+  PlayerPrefs::Open(PrefsPath());
+  ASSERT_EQ(PlayerPrefs::Access(), eng::PreferenceAccess::MemoryOnly);
+  conf().MyUserGames.Save("Tavrimel/g", "{}");
+  EXPECT_FALSE(conf().SaveUserGames());
+  EXPECT_EQ(PlayerPrefs::GetString("USER_GAMES"), conf().GetUserGamesJson());  // the session goes on in memory
+  EXPECT_TRUE(conf().TakeChangesNotKeptNotice());
+  EXPECT_FALSE(conf().TakeChangesNotKeptNotice());
+  PlayerPrefs::Close();
+}
+
+TEST_F(UserConfTest, StoredValueRangesReadIntoTheirEffectiveBounds) {
+  rules_.codeRange = NumberRules::ValueRange{-99999, 999999};
+  const struct {
+    const char* json;
+    int32_t minSource, maxSource, minTarget, maxTarget;
+  } cases[] = {
+      {R"({"MinSourceValue":-2147483648,"MaxSourceValue":2147483647,"MinTargetValue":-2147483648,"MaxTargetValue":2147483647})",
+       -99999, 999999, -99999, 999999},
+      {R"({"MinSourceValue":9,"MaxSourceValue":3,"MinTargetValue":500,"MaxTargetValue":3})", 9, 9, 500, 500},
+      {R"({"MinSourceValue":2,"MaxSourceValue":5,"MinTargetValue":1,"MaxTargetValue":40})", 2, 5, 1, 40},
+  };
+  for (const auto& c : cases) {
+    PlayerPrefs::SetString("GAME_SETTINGS", c.json);
+    GameSettings record;
+    conf().LoadGameSettings(record);
+    EXPECT_EQ(record.MinSourceValue, c.minSource) << c.json;
+    EXPECT_EQ(record.MaxSourceValue, c.maxSource) << c.json;
+    EXPECT_EQ(record.MinTargetValue, c.minTarget) << c.json;
+    EXPECT_EQ(record.MaxTargetValue, c.maxTarget) << c.json;
+  }
+  conf().MyGameSettings = nullptr;
 }
 
 TEST_F(UserConfTest, SavesHandOffByTheSessionState) {

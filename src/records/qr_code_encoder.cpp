@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace qm {
@@ -71,64 +73,230 @@ bool MaskSelects(int mask, int x, int y) {
   }
 }
 
-// The finder-like pattern rule over one line: the lengths of its last seven runs, newest first.
-// The line is taken as bordered by light modules as long as the line itself.
-class RunHistory {
- public:
-  explicit RunHistory(int lineLength) : lineLength_(lineLength) {}
+// One row or column of modules as bits, module i at bit i; a set bit is dark.
+constexpr int kLineWords = 3;
+constexpr int kMaxSize = 4 * QrCodeEncoder::MaxVersion + 17;
+static_assert(kMaxSize <= kLineWords * 64);
 
-  void Add(int runLength) {
-    if (history_[0] == 0) runLength += lineLength_;
-    std::copy_backward(history_.begin(), history_.end() - 1, history_.end());
-    history_[0] = runLength;
+// Left uninitialised by default, so that scratch lines cost nothing; Line{} is all light.
+struct Line {
+  uint64_t w[kLineWords];
+
+  bool Get(int i) const { return (w[i >> 6] >> (i & 63)) & 1; }
+  void Put(int i, bool dark) {
+    const uint64_t bit = uint64_t{1} << (i & 63);
+    w[i >> 6] = dark ? w[i >> 6] | bit : w[i >> 6] & ~bit;
   }
-
-  // Patterns dark-light-dark-light-dark of 1:1:3:1:1 with four light modules on one side.
-  int CountPatterns() const {
-    const int n = history_[1];
-    const bool core = n > 0 && history_[2] == n && history_[3] == n * 3 && history_[4] == n && history_[5] == n;
-    return (core && history_[0] >= n * 4 && history_[6] >= n ? 1 : 0) +
-           (core && history_[6] >= n * 4 && history_[0] >= n ? 1 : 0);
+  // Bit i of the result is bit i + k of this line (0 < k < 64).
+  Line Down(int k) const {
+    Line r;
+    for (int i = 0; i < kLineWords - 1; ++i) r.w[i] = (w[i] >> k) | (w[i + 1] << (64 - k));
+    r.w[kLineWords - 1] = w[kLineWords - 1] >> k;
+    return r;
   }
-
-  int TerminateAndCount(bool runDark, int runLength) {
-    if (runDark) {
-      Add(runLength);
-      runLength = 0;
+  // Bit i of the result is bit i - k of this line (0 < k < 64).
+  Line Up(int k) const {
+    Line r;
+    r.w[0] = w[0] << k;
+    for (int i = 1; i < kLineWords; ++i) r.w[i] = (w[i] << k) | (w[i - 1] >> (64 - k));
+    return r;
+  }
+  bool Any() const { return (w[0] | w[1] | w[2]) != 0; }
+  int Count() const {
+    int n = 0;
+    for (uint64_t v : w) {
+      // Bit counting in parallel: without a population-count instruction, cheaper than a call.
+      v -= (v >> 1) & 0x5555555555555555ULL;
+      v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+      v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+      n += static_cast<int>((v * 0x0101010101010101ULL) >> 56);
     }
-    Add(runLength + lineLength_);
-    return CountPatterns();
+    return n;
   }
-
- private:
-  int lineLength_;
-  std::array<int, 7> history_{};
+  friend Line operator&(Line a, const Line& b) {
+    for (int i = 0; i < kLineWords; ++i) a.w[i] &= b.w[i];
+    return a;
+  }
+  friend Line operator^(Line a, const Line& b) {
+    for (int i = 0; i < kLineWords; ++i) a.w[i] ^= b.w[i];
+    return a;
+  }
+  Line operator~() const {
+    Line r;
+    for (int i = 0; i < kLineWords; ++i) r.w[i] = ~w[i];
+    return r;
+  }
+  // The first n bits set.
+  static Line First(int n) {
+    Line r;
+    for (int i = 0; i < kLineWords; ++i) {
+      const int bits = std::clamp(n - 64 * i, 0, 64);
+      r.w[i] = bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+    }
+    return r;
+  }
 };
 
-// Rules 1 and 3 along one line of `size` modules, read through `at(i)`.
-template <class At>
-long LinePenalty(int size, At at) {
-  long result = 0;
-  bool runDark = false;
-  int run = 0;
-  RunHistory history(size);
-  for (int i = 0; i < size; ++i) {
-    const bool dark = at(i);
-    if (dark == runDark) {
-      ++run;
-      if (run == 5) {
-        result += kPenaltyN1;
-      } else if (run > 5) {
-        ++result;
+// Which modules each mask flips, as lines: masks repeat every 12 rows and every 12 columns, and
+// bits past the symbol are never data, so one table serves every version.
+struct MaskPatterns {
+  Line rows[8][12];  // bit x of rows[m][y % 12]: mask m flips (x, y)
+  Line cols[8][12];  // bit y of cols[m][x % 12]: mask m flips (x, y)
+
+  static const MaskPatterns& Get() {
+    static const MaskPatterns patterns = [] {
+      MaskPatterns p{};
+      for (int m = 0; m < 8; ++m) {
+        for (int r = 0; r < 12; ++r) {
+          for (int i = 0; i < kMaxSize; ++i) {
+            p.rows[m][r].Put(i, MaskSelects(m, i, r));
+            p.cols[m][r].Put(i, MaskSelects(m, r, i));
+          }
+        }
       }
-    } else {
-      history.Add(run);
-      if (!runDark) result += history.CountPatterns() * kPenaltyN3;
-      runDark = dark;
-      run = 1;
+      return p;
+    }();
+    return patterns;
+  }
+};
+
+// The symbol as row lines and column lines, kept in step.
+struct BitGrid {
+  int size = 0;
+  Line rows[kMaxSize];
+  Line cols[kMaxSize];
+
+  void Put(int x, int y, bool dark) {
+    rows[y].Put(x, dark);
+    cols[x].Put(y, dark);
+  }
+};
+
+// Lines of the grid's modules for which `test` (the module's index) holds.
+template <class Test>
+void FillLines(BitGrid& bits, int size, Test test) {
+  bits.size = size;
+  for (int i = 0; i < size; ++i) {
+    Line row{};
+    Line col{};
+    for (int j = 0; j < size; ++j) {
+      row.w[j >> 6] |= static_cast<uint64_t>(test(static_cast<size_t>(i) * static_cast<size_t>(size) + static_cast<size_t>(j))) << (j & 63);
+      col.w[j >> 6] |= static_cast<uint64_t>(test(static_cast<size_t>(j) * static_cast<size_t>(size) + static_cast<size_t>(i))) << (j & 63);
+    }
+    bits.rows[i] = row;
+    bits.cols[i] = col;
+  }
+}
+
+void FillBitGrid(const QrCodeEncoder::WorkGrid& grid, BitGrid& dark, BitGrid* data) {
+  FillLines(dark, grid.size, [&grid](size_t i) { return grid.modules[i] == 1; });
+  if (data) FillLines(*data, grid.size, [&grid](size_t i) { return grid.isData[i] != 0; });
+}
+
+// Finder-like patterns of unit 2 and more along one line, counted on its run lengths with light
+// runs at even places: the line is made to start and end with a light run (empty when a dark
+// module is at that end), and both end runs are lengthened by the line length for the border.
+int LargeUnitPatterns(const Line& line, int n) {
+  int runs[kMaxSize + 2];
+  int count = 0;
+  if (line.Get(0)) runs[count++] = 0;
+  int previousEnd = -1;
+  const Line ends = (line ^ line.Down(1)) & Line::First(n - 1);
+  for (int wi = 0; wi < kLineWords; ++wi) {
+    for (uint64_t word = ends.w[wi]; word != 0; word &= word - 1) {
+      const int end = 64 * wi + std::countr_zero(word);
+      runs[count++] = end - previousEnd;
+      previousEnd = end;
     }
   }
-  return result + history.TerminateAndCount(runDark, run) * kPenaltyN3;
+  runs[count++] = n - 1 - previousEnd;
+  if (count % 2 == 0) runs[count++] = 0;
+  runs[0] += n;
+  runs[count - 1] += n;
+  // A dark run of 3u between light u, dark u on either side, with light runs a before and b
+  // after: one count when b >= 4u and a >= u, another when a >= 4u and b >= u.
+  int found = 0;
+  for (int c = 3; c + 3 < count; c += 2) {
+    const int u = runs[c - 1];
+    const bool core =
+        (u > 1) & (runs[c - 2] == u) & (runs[c] == 3 * u) & (runs[c + 1] == u) & (runs[c + 2] == u);
+    if (core) {
+      const int before = runs[c - 3];
+      const int after = runs[c + 3];
+      found += (after >= 4 * u && before >= u ? 1 : 0) + (before >= 4 * u && after >= u ? 1 : 0);
+    }
+  }
+  return found;
+}
+
+// Rules 1 and 3 along one line of n modules.
+long LinePenalty(const Line& line, int n) {
+  // The line with four light modules in front (bit i + 4 is module i) and light behind: the
+  // border is light, and nothing below looks further than four modules past the line.
+  // dark[k] bit i = padded bit i + k; light[k] its complement.
+  Line dark[12];
+  Line light[12];
+  dark[0] = line.Up(4);
+  for (int k = 1; k < 12; ++k) dark[k] = dark[0].Down(k);
+  for (int k = 0; k < 12; ++k) light[k] = ~dark[k];
+
+  // Rule 1: a run of L >= 5 scores L - 2, that is one per window of five equal modules plus two
+  // per run of such windows.
+  const Line equal = ~(dark[0] ^ dark[1]) & Line::First(n + 3) & ~Line::First(4);
+  const Line fives = equal & equal.Down(1) & equal.Down(2) & equal.Down(3);
+  long result = fives.Count() + 2L * (fives & ~fives.Up(1)).Count();
+
+  // Rule 3, unit 1: light, 1011101, light, with four light modules after it (bits i .. i + 11)
+  // or before it (the pattern's light module in front at bit i + 3).
+  const Line core = dark[3] & dark[4] & dark[5];
+  const Line after = light[0] & dark[1] & light[2] & core & light[6] & dark[7] & light[8] & light[9] & light[10] &
+                     light[11];
+  const Line before = light[0] & light[1] & light[2] & light[3] & dark[4] & light[5] & dark[6] & dark[7] & dark[8] &
+                      light[9] & dark[10] & light[11];
+  if (after.Any() || before.Any()) result += kPenaltyN3 * static_cast<long>(after.Count() + before.Count());
+
+  // Larger units need two light then six dark modules somewhere, and six dark then two light.
+  const Line six = dark[2] & core;
+  const Line opens = light[0] & light[1] & six & dark[6] & dark[7];
+  const Line closes = dark[0] & dark[1] & six & light[6] & light[7];
+  if (opens.Any() && closes.Any()) result += kPenaltyN3 * LargeUnitPatterns(line, n);
+  return result;
+}
+
+long Penalty(const BitGrid& grid) {
+  const int n = grid.size;
+  long result = 0;
+  long dark = 0;
+  const Line pairs = Line::First(n - 1);
+  for (int i = 0; i < n; ++i) {
+    result += LinePenalty(grid.rows[i], n) + LinePenalty(grid.cols[i], n);
+    dark += grid.rows[i].Count();
+    if (i + 1 < n) {
+      // Rule 2: 2 x 2 blocks of one colour, rows i and i + 1.
+      const Line& row = grid.rows[i];
+      const Line same = ~(row ^ grid.rows[i + 1]);
+      result += kPenaltyN2 * static_cast<long>((same & same.Down(1) & ~(row ^ row.Down(1)) & pairs).Count());
+    }
+  }
+  // Rule 4: ten points per full 5 % of imbalance between dark and light.
+  const long total = static_cast<long>(n) * n;
+  const long k = (std::labs(dark * 20 - total * 10) + total - 1) / total - 1;
+  return result + k * kPenaltyN4;
+}
+
+// The modules of the format information (both copies and the dark module) with the bit each takes;
+// `put` (x, y, dark).
+template <class Put>
+void ForEachFormatModule(uint32_t bits, int size, Put put) {
+  auto bit = [bits](int i) { return ((bits >> i) & 1) != 0; };
+  for (int i = 0; i <= 5; ++i) put(8, i, bit(i));
+  put(8, 7, bit(6));
+  put(8, 8, bit(7));
+  put(7, 8, bit(8));
+  for (int i = 9; i < 15; ++i) put(14 - i, 8, bit(i));
+  for (int i = 0; i < 8; ++i) put(size - 1 - i, 8, bit(i));
+  for (int i = 8; i < 15; ++i) put(8, size - 15 + i, bit(i));
+  put(8, size - 8, true);
 }
 
 }  // namespace
@@ -164,12 +332,38 @@ QrCodeEncoder::ReedSolomon::ReedSolomon(int degree) {
 }
 
 std::vector<uint8_t> QrCodeEncoder::ReedSolomon::Remainder(std::span<const uint8_t> data) const {
-  std::vector<uint8_t> result(coefficients_.size());
+  // Products through logarithms: exp[log a + log b], the exp table doubled so the sum needs no
+  // reduction.
+  struct Tables {
+    uint8_t exp[512];
+    int log[256];
+  };
+  static const Tables tables = [] {
+    Tables t{};
+    uint8_t x = 1;
+    for (int i = 0; i < 255; ++i) {
+      t.exp[i] = t.exp[i + 255] = x;
+      t.log[x] = i;
+      x = Multiply(x, 0x02);
+    }
+    t.exp[510] = t.exp[511] = 0;
+    return t;
+  }();
+  const size_t degree = coefficients_.size();
+  std::vector<int> logCoefficients(degree);
+  for (size_t i = 0; i < degree; ++i) logCoefficients[i] = coefficients_[i] ? tables.log[coefficients_[i]] : -1;
+
+  std::vector<uint8_t> result(degree);
   for (const uint8_t b : data) {
-    const uint8_t factor = b ^ result.front();
-    std::rotate(result.begin(), result.begin() + 1, result.end());
-    result.back() = 0;
-    for (size_t i = 0; i < result.size(); ++i) result[i] ^= Multiply(coefficients_[i], factor);
+    const uint8_t factor = b ^ result[0];
+    // Shift one place and add factor x generator in the same pass.
+    for (size_t i = 0; i + 1 < degree; ++i) result[i] = result[i + 1];
+    result[degree - 1] = 0;
+    if (factor == 0) continue;
+    const int logFactor = tables.log[factor];
+    for (size_t i = 0; i < degree; ++i) {
+      if (logCoefficients[i] >= 0) result[i] ^= tables.exp[logCoefficients[i] + logFactor];
+    }
   }
   return result;
 }
@@ -360,11 +554,12 @@ void QrCodeEncoder::DrawCodewords(WorkGrid& grid, std::span<const uint8_t> codew
 
 void QrCodeEncoder::ApplyMask(WorkGrid& grid, int mask) {
   if (mask < 0 || mask > 7) throw std::invalid_argument("Mask out of range");
-  const int size = grid.size;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x);
-      if (grid.isData[i] && MaskSelects(mask, x, y)) grid.modules[i] ^= 1;
+  const MaskPatterns& patterns = MaskPatterns::Get();
+  for (int y = 0; y < grid.size; ++y) {
+    const Line& flips = patterns.rows[mask][y % 12];
+    for (int x = 0; x < grid.size; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(grid.size) + static_cast<size_t>(x);
+      if (grid.isData[i] && flips.Get(x)) grid.modules[i] ^= 1;
     }
   }
 }
@@ -378,17 +573,8 @@ uint32_t QrCodeEncoder::FormatBits(QrErrorCorrectionLevel ecLevel, int mask) {
 }
 
 void QrCodeEncoder::DrawFormatBits(WorkGrid& grid, QrErrorCorrectionLevel ecLevel, int mask) {
-  const uint32_t bits = FormatBits(ecLevel, mask);
-  const int size = grid.size;
-  auto bit = [bits](int i) -> int8_t { return static_cast<int8_t>((bits >> i) & 1); };
-  for (int i = 0; i <= 5; ++i) grid.At(8, i) = bit(i);
-  grid.At(8, 7) = bit(6);
-  grid.At(8, 8) = bit(7);
-  grid.At(7, 8) = bit(8);
-  for (int i = 9; i < 15; ++i) grid.At(14 - i, 8) = bit(i);
-  for (int i = 0; i < 8; ++i) grid.At(size - 1 - i, 8) = bit(i);
-  for (int i = 8; i < 15; ++i) grid.At(8, size - 15 + i) = bit(i);
-  grid.At(8, size - 8) = 1;
+  ForEachFormatModule(FormatBits(ecLevel, mask), grid.size,
+                      [&grid](int x, int y, bool dark) { grid.At(x, y) = dark ? 1 : 0; });
 }
 
 uint32_t QrCodeEncoder::VersionBits(int version) {
@@ -411,41 +597,33 @@ void QrCodeEncoder::DrawVersion(WorkGrid& grid) {
 }
 
 long QrCodeEncoder::CalculatePenalty(const WorkGrid& grid) {
-  const int size = grid.size;
-  const int8_t* m = grid.modules.data();
-  long result = 0;
-  for (int y = 0; y < size; ++y) {
-    const int8_t* row = m + static_cast<ptrdiff_t>(y) * size;
-    result += LinePenalty(size, [row](int x) { return row[x] == 1; });
-  }
-  for (int x = 0; x < size; ++x) {
-    result += LinePenalty(size, [m, x, size](int y) { return m[static_cast<ptrdiff_t>(y) * size + x] == 1; });
-  }
-  for (int y = 0; y + 1 < size; ++y) {
-    const int8_t* row = m + static_cast<ptrdiff_t>(y) * size;
-    const int8_t* next = row + size;
-    for (int x = 0; x + 1 < size; ++x) {
-      const int8_t c = row[x];
-      if (c == row[x + 1] && c == next[x] && c == next[x + 1]) result += kPenaltyN2;
-    }
-  }
-  long dark = 0;
-  for (const int8_t c : grid.modules) dark += c == 1;
-  const long total = static_cast<long>(size) * size;
-  const long k = (std::labs(dark * 20 - total * 10) + total - 1) / total - 1;
-  return result + k * kPenaltyN4;
+  auto bits = std::make_unique<BitGrid>();
+  FillBitGrid(grid, *bits, nullptr);
+  return Penalty(*bits);
 }
 
 int QrCodeEncoder::ChooseMask(const WorkGrid& grid, QrErrorCorrectionLevel ecLevel) {
+  // Each mask is tried on whole lines of bits: trial = base ^ (mask pattern & data modules).
+  struct Grids {
+    BitGrid base, data, trial;
+  };
+  auto g = std::make_unique<Grids>();
+  FillBitGrid(grid, g->base, &g->data);
+  const MaskPatterns& patterns = MaskPatterns::Get();
+  const int size = grid.size;
+  g->trial.size = size;
+
   int best = 0;
   long bestPenalty = std::numeric_limits<long>::max();
-  WorkGrid trial = grid;
   for (int mask = 0; mask < 8; ++mask) {
-    trial.modules = grid.modules;
-    ApplyMask(trial, mask);
-    DrawFormatBits(trial, ecLevel, mask);
-    DrawVersion(trial);
-    const long penalty = CalculatePenalty(trial);
+    for (int i = 0; i < size; ++i) {
+      g->trial.rows[i] = g->base.rows[i] ^ (patterns.rows[mask][i % 12] & g->data.rows[i]);
+      g->trial.cols[i] = g->base.cols[i] ^ (patterns.cols[mask][i % 12] & g->data.cols[i]);
+    }
+    // The version information is in the base already: it is the same under every mask.
+    ForEachFormatModule(FormatBits(ecLevel, mask), size,
+                        [&g](int x, int y, bool dark) { g->trial.Put(x, y, dark); });
+    const long penalty = Penalty(g->trial);
     if (penalty < bestPenalty) {
       bestPenalty = penalty;
       best = mask;
@@ -465,20 +643,21 @@ QrCodeEncoder::ModuleRows QrCodeEncoder::EncodeModules(std::span<const uint8_t> 
   DrawFormatBits(grid, ecLevel, mask);
   DrawVersion(grid);
 
-  ModuleRows rows(static_cast<size_t>(grid.size), std::vector<bool>(static_cast<size_t>(grid.size)));
+  ModuleRows rows(static_cast<size_t>(grid.size));
   for (int y = 0; y < grid.size; ++y) {
-    for (int x = 0; x < grid.size; ++x) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = grid.At(x, y) == 1;
+    const auto begin = grid.modules.begin() + static_cast<ptrdiff_t>(y) * grid.size;
+    rows[static_cast<size_t>(y)].assign(begin, begin + grid.size);
   }
   return rows;
 }
 
 QrCodeEncoder::ModuleRows QrCodeEncoder::AddQuietZone(const ModuleRows& modules, int quietZone) {
   quietZone = std::max(quietZone, 0);
-  const size_t side = modules.size() + 2 * static_cast<size_t>(quietZone);
-  ModuleRows result(side, std::vector<bool>(side));
   const auto offset = static_cast<size_t>(quietZone);
+  const size_t side = modules.size() + 2 * offset;
+  ModuleRows result(side, QrModuleRow(side, 0));
   for (size_t y = 0; y < modules.size(); ++y) {
-    for (size_t x = 0; x < modules[y].size(); ++x) result[y + offset][x + offset] = modules[y][x];
+    std::copy(modules[y].begin(), modules[y].end(), result[y + offset].begin() + static_cast<ptrdiff_t>(offset));
   }
   return result;
 }

@@ -16,10 +16,13 @@ namespace qm {
 
 enum class QrErrorCorrectionLevel { L = 0, M = 1, Q = 2, H = 3 };
 
+// One row of modules, 1 = dark and 0 = light.
+using QrModuleRow = std::vector<uint8_t>;
+
 // Dark and light modules of one symbol, quiet zone included.
 struct QrMatrix {
-  // [row][column], row 0 at the top; true = dark.
-  std::vector<std::vector<bool>> modules;
+  // [row][column], row 0 at the top.
+  std::vector<QrModuleRow> modules;
   int Version = 0;
   // Light modules of border on each side.
   int QuietZone = 0;
@@ -30,7 +33,7 @@ struct QrMatrix {
 
   // Column x, row y; false outside the grid.
   bool IsDark(int x, int y) const {
-    return x >= 0 && y >= 0 && x < Size && y < Size && modules[static_cast<size_t>(y)][static_cast<size_t>(x)];
+    return x >= 0 && y >= 0 && x < Size && y < Size && modules[static_cast<size_t>(y)][static_cast<size_t>(x)] != 0;
   }
 };
 
@@ -93,7 +96,7 @@ class QrCodeEncoder {
       return modules[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)];
     }
   };
-  using ModuleRows = std::vector<std::vector<bool>>;
+  using ModuleRows = std::vector<QrModuleRow>;
 
   // The smallest version whose data capacity holds `dataBytes` bytes in byte mode; -1 when none.
   static int ChooseVersion(size_t dataBytes, QrErrorCorrectionLevel ec);

@@ -261,6 +261,97 @@ TEST(QrCodeEncoder, PenaltyRulesOnKnownPatterns) {
   EXPECT_EQ(withFinder, QrCodeEncoder::CalculatePenalty(shifted) + 2 * 40);
 }
 
+// The four penalty rules module by module, as plainly as they are stated, to check the encoder's
+// line-at-a-time form against.
+long ReferencePenalty(const QrCodeEncoder::WorkGrid& g) {
+  const int size = g.size;
+  auto line = [&](bool columns, int i, int j) { return columns ? g.At(i, j) == 1 : g.At(j, i) == 1; };
+  long result = 0;
+  for (const bool columns : {false, true}) {
+    for (int i = 0; i < size; ++i) {
+      std::vector<int> history(7, 0);
+      auto add = [&](int run) {
+        if (history[0] == 0) run += size;
+        history.insert(history.begin(), run);
+        history.pop_back();
+      };
+      auto patterns = [&] {
+        const int n = history[1];
+        const bool core = n > 0 && history[2] == n && history[3] == n * 3 && history[4] == n && history[5] == n;
+        return (core && history[0] >= n * 4 && history[6] >= n ? 1 : 0) +
+               (core && history[6] >= n * 4 && history[0] >= n ? 1 : 0);
+      };
+      bool runDark = false;
+      int run = 0;
+      for (int j = 0; j < size; ++j) {
+        if (line(columns, i, j) == runDark) {
+          ++run;
+          if (run == 5) result += 3;
+          if (run > 5) result += 1;
+        } else {
+          add(run);
+          if (!runDark) result += patterns() * 40;
+          runDark = line(columns, i, j);
+          run = 1;
+        }
+      }
+      if (runDark) {
+        add(run);
+        run = 0;
+      }
+      add(run + size);
+      result += patterns() * 40;
+    }
+  }
+  long dark = 0;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      dark += g.At(x, y) == 1;
+      if (x + 1 < size && y + 1 < size && g.At(x, y) == g.At(x + 1, y) && g.At(x, y) == g.At(x, y + 1) &&
+          g.At(x, y) == g.At(x + 1, y + 1)) {
+        result += 3;
+      }
+    }
+  }
+  const long total = static_cast<long>(size) * size;
+  return result + ((std::labs(dark * 20 - total * 10) + total - 1) / total - 1) * 10;
+}
+
+TEST(QrCodeEncoder, PenaltyMatchesTheRulesModuleByModule) {
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  // 1:1:3:1:1 patterns of unit n, planted along a row or a column from a start.
+  auto plant = [](QrCodeEncoder::WorkGrid& g, bool column, int line, int start, int n, int lightAround) {
+    const int pattern[] = {1, 0, 1, 1, 1, 0, 1};
+    int at = start;
+    auto put = [&](int v) {
+      if (at >= 0 && at < g.size) (column ? g.At(line, at) : g.At(at, line)) = static_cast<int8_t>(v);
+      ++at;
+    };
+    for (int i = 0; i < lightAround; ++i) put(0);
+    for (const int v : pattern) {
+      for (int k = 0; k < n; ++k) put(v);
+    }
+    for (int i = 0; i < lightAround; ++i) put(0);
+  };
+  for (const int version : {1, 2, 5, 7, 14, 27, 40}) {
+    for (const int density : {1, 2, 4, 8}) {
+      QrCodeEncoder::WorkGrid g(version);
+      for (auto& m : g.modules) m = static_cast<int8_t>(next() % 8 < static_cast<uint32_t>(density) ? 1 : 0);
+      for (int n = 1; n <= 3; ++n) {
+        plant(g, false, static_cast<int>(next() % g.size), static_cast<int>(next() % g.size) - 4, n, 4 * n);
+        plant(g, true, static_cast<int>(next() % g.size), static_cast<int>(next() % g.size) - 4, n, n + 1);
+        plant(g, n % 2 == 0, static_cast<int>(next() % g.size), -static_cast<int>(next() % 3), n, 0);
+        plant(g, n % 2 != 0, static_cast<int>(next() % g.size), g.size - 7 * n + static_cast<int>(next() % 3), n, 0);
+      }
+      EXPECT_EQ(QrCodeEncoder::CalculatePenalty(g), ReferencePenalty(g)) << version << " " << density;
+    }
+  }
+}
+
 TEST(QrCodeEncoder, MaskChoiceIsTheLowestPenalty) {
   const std::vector<uint8_t> data(40, 'q');
   QrCodeEncoder::WorkGrid grid(3);

@@ -1,12 +1,14 @@
 // The plain and the captioned QR pictures. Both are also written as PNGs (to $QM_SCREENSHOT_DIR,
-// else /tmp: quelmira_qr.png, quelmira_qr_caption.png, quelmira_qr_caption_long.png) so their look
-// can be checked by eye.
+// else the build tree's screenshots/: quelmira_qr.png, quelmira_qr_caption.png,
+// quelmira_qr_caption_long.png) so their look can be checked by eye.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "src/records/qr_code_texture_factory.h"
 #include "src/records/qr_zbar_testing.h"
 #include "testing/harness.h"
+#include "testing/screenshot_path.h"
 
 namespace qm {
 namespace {
@@ -34,9 +37,10 @@ QrMatrix Encode(const std::string& text) {
 // A server short link as the library shares it.
 std::string ShortLink() { return ApplicationSettings::GameWebGlShareBaseUrl() + "?s=Qm7xK2pA"; }
 
-void WriteForReview(const eng::Image& image, const char* name) {
-  const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-  EXPECT_TRUE(eng::WritePNG(image, std::filesystem::path(dir ? dir : "/tmp") / name));
+std::filesystem::path WriteForReview(const eng::Image& image, const char* name) {
+  const std::filesystem::path path = qm::testing::ScreenshotPath(name);
+  EXPECT_TRUE(eng::WritePNG(image, path));
+  return path;
 }
 
 bool IsWhite(const eng::Image& image, int x, int y) {
@@ -135,12 +139,14 @@ TEST(QrCaptionImage, LayoutAroundAVersionFourCode) {
   EXPECT_EQ(InkColumns(image, 690, 738, 564, 668), 0);
   EXPECT_NEAR(InkColumns(image, 0, 369, 564, 668), InkColumns(image, 369, 738, 564, 668), 40);
 
-  // What goes to the clipboard: the PNG itself decodes to the link.
-  const std::vector<uint8_t> png = picture->EncodeToPNG();
+  // What goes to the clipboard: the PNG file, read back, decodes to the link.
+  const std::filesystem::path file = WriteForReview(image, "quelmira_qr_caption.png");
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(png, picture->EncodeToPNG());
   const auto decoded = eng::Texture2D::DecodePNG(png);
   ASSERT_TRUE(decoded);
   EXPECT_THAT(qm::testing::ZbarDecode(*decoded->image()), ::testing::ElementsAre(url));
-  WriteForReview(image, "quelmira_qr_caption.png");
 }
 
 TEST(QrCaptionImage, CaptionShrinksToFitThenBreaksThenRunsPastTheEdges) {
@@ -190,6 +196,26 @@ TEST(QrCaptionImage, CaptionShrinksToFitThenBreaksThenRunsPastTheEdges) {
   const auto picture = Builder::Create(&m, longUrl);
   EXPECT_EQ(picture->name, "QrCodeWithCaption");
   WriteForReview(*picture->image(), "quelmira_qr_caption_long.png");
+}
+
+TEST(QrCaptionImage, OddCaptionTextIsDrawnWithoutHarm) {
+  const float big = Builder::CaptionFontSize * Builder::SuperSample;
+  const float small = Builder::CaptionMinFontSize * Builder::SuperSample;
+  const std::string texts[] = {
+      "\xFF\xFE\xC3 broken \xE2\x82",                 // not UTF-8
+      "line\nbreak\tand tab",                          // control characters inside
+      "<b>not</b> <color=red>tags</color>",             // shown as written
+      std::string(3000, '/'),                           // breaks everywhere, far too long
+      "\xF0\x9F\x8E\xB2\xE6\x95\xB0\xE7\x8B\xAC",  // outside the font
+  };
+  for (const std::string& text : texts) {
+    const Builder::CaptionStrip strip = Builder::RenderCaptionStrip(text, 738, 104, 48, big, small);
+    ASSERT_TRUE(strip.image);
+    EXPECT_EQ(strip.image->width, 738);
+    EXPECT_EQ(strip.image->height, 104);
+    EXPECT_GE(strip.fontSize, small);
+  }
+  EXPECT_THROW(Builder::RenderCaptionStrip("x", 0, 104, 48, big, small), std::invalid_argument);
 }
 
 TEST(QrCaptionImage, BlankUrlGivesThePlainCode) {

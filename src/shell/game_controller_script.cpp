@@ -1,6 +1,7 @@
 #include "src/shell/game_controller_script.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -179,6 +180,16 @@ void GameControllerScript::Init(DispatcherScript& disp) {
   PlayFieldFromYPercent = gamset->PlayFieldFromYPercent;
   PlayFieldToYPercent = gamset->PlayFieldToYPercent;
 
+  // A game from outside whose cells lie off this field cannot be set up (nor won).
+  if (disp.PendingPresetGame) {
+    try {
+      disp.PendingPresetGame->RequireCellsOnField(gamset->PlayFieldColumnCount, gamset->PlayFieldHalfRowCount);
+    } catch (const std::logic_error& error) {
+      eng::Log::Error(std::string("The received game cannot be played: ") + error.what());
+      disp.PendingPresetGame.reset();
+    }
+  }
+
   currentFieldSessionMode = ResolveInitFieldSessionMode();
   PlayFieldBackgroundColor = FieldBackgroundConfig::GetPlayFieldColor(currentFieldSessionMode);
   ChoiceFieldBackgroundColor = FieldBackgroundConfig::GetChoiceFieldColor(currentFieldSessionMode);
@@ -266,6 +277,10 @@ void GameControllerScript::Init(DispatcherScript& disp) {
   }
   RefreshGameMessageBar();
   UpdateVirtualScreenMargins();
+  // The preference store could not be opened for writing: said once, over the first board played.
+  if (disp.MainState() == MainStateType::NewGame && disp.MyUserConf && disp.MyUserConf->TakeChangesNotKeptNotice()) {
+    ShowNotice(HexLocalization::Get("msg.changes_not_kept"));
+  }
 
   if (tutorialPending && _playFieldScript) {
     ForEachCell(_playFieldScript, [](HexaScript& cell) {

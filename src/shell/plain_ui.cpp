@@ -11,6 +11,8 @@
 #include "engine/ui/ui_text.h"
 #include "engine/world/sprite.h"
 #include "engine/world/texture.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
+#include "src/foundation/ui/mobile_ui_font_scale.h"
 
 namespace qm::plain_ui {
 namespace {
@@ -73,10 +75,14 @@ eng::UiImage* Fill(eng::RectTransform* r, eng::Color color, bool rounded) {
   return image;
 }
 
-eng::UiText* Label(eng::RectTransform* r, std::string_view text, eng::Color color, float size) {
+float ButtonFontSize() { return MobileUiFontScale::ScaledTmpFontSize(MobileUiFontScale::MenuButtonBaseFontSize); }
+
+float BodyFontSize() { return ButtonFontSize() + KolvuUiTheme::DialogBodyFontSizeOverButton; }
+
+eng::UiText* Label(eng::RectTransform* r, std::string_view text, eng::Color color, std::optional<float> size) {
   auto* label = r->gameObject()->GetOrAddComponent<eng::UiText>();
   label->SetText(text);
-  label->SetFontSize(size);
+  label->SetFontSize(size.value_or(BodyFontSize()));
   label->SetColor(color);
   label->SetAlignment(eng::HorizontalAlignment::Center, eng::VerticalAlignment::Middle);
   label->SetRaycastTarget(false);
@@ -86,7 +92,7 @@ eng::UiText* Label(eng::RectTransform* r, std::string_view text, eng::Color colo
 eng::Button* MakeButton(eng::RectTransform* r, std::string_view text) {
   auto* button = r->gameObject()->AddComponent<eng::Button>();
   button->SetTargetGraphic(Fill(r, ButtonColor, true));
-  Label(Area("Text", r, {0, 0}, {1, 1}), text, ButtonLabelColor)->SetFontStyle(eng::FontStyle::Bold);
+  Label(Area("Text", r, {0, 0}, {1, 1}), text, ButtonLabelColor, ButtonFontSize())->SetFontStyle(eng::FontStyle::Bold);
   return button;
 }
 

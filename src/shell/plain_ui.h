@@ -3,6 +3,7 @@
 // A few builders for the shell's plain screens: a scaled screen-space canvas, stretched panels,
 // labels and buttons in one look (dark panel, light rounded buttons, large legible type).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,15 +28,18 @@ inline constexpr eng::Color ButtonTextColor{0.12f, 0.12f, 0.14f, 1};
 inline constexpr eng::Color TextColor{0.95f, 0.95f, 0.97f, 1};
 // Button height in canvas units of the 1080 x 1920 reference: about 64 dp on a phone.
 inline constexpr float ButtonHeight = 150;
-inline constexpr float BodyFontSize = 52;
+// The dialog toolkit's button and body font sizes on the current screen, scaled from its density.
+float ButtonFontSize();
+float BodyFontSize();
 
 // Canvas, scaler (1080 x 1920, match 0.5) and ray caster on `go`, which becomes a UI object.
 eng::RectTransform* EnsureScreenCanvas(eng::GameObject* go, int sortingOrder);
 // A child anchored from (xMin, yMin) to (xMax, yMax) of its parent, with zero offsets.
 eng::RectTransform* Area(std::string name, eng::Component* parent, eng::Vec2 anchorMin, eng::Vec2 anchorMax);
 eng::UiImage* Fill(eng::RectTransform* r, eng::Color color, bool rounded = false);
-eng::UiText* Label(eng::RectTransform* r, std::string_view text, eng::Color color, float size = BodyFontSize);
-// A rounded button with a centred label; its label is the child "Text".
+// Without a size, at BodyFontSize().
+eng::UiText* Label(eng::RectTransform* r, std::string_view text, eng::Color color, std::optional<float> size = {});
+// A rounded button with a centred label at ButtonFontSize(); its label is the child "Text".
 eng::Button* MakeButton(eng::RectTransform* r, std::string_view text);
 void SetButtonText(eng::Button* button, std::string_view text);
 

@@ -11,6 +11,7 @@
 #include "engine/world/texture.h"
 #include "engine/world/transform.h"
 #include "src/puzzle/cells/field_script.h"
+#include "src/puzzle/cells/hexagon_cell_template.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/puzzle/cells/square_cell_template.h"
 #include "src/shell/dispatcher_script.h"
@@ -55,6 +56,7 @@ void AddField(const char* name, eng::GameObject* parent, const std::shared_ptr<e
 DispatcherScript* BuildShellScene(const std::function<void(eng::GameObject& root)>& addHigherComponents) {
   InstallPuzzleNumberRules();
   SquareCellTemplate::Register();
+  HexagonCellTemplate::Register();
 
   eng::GameObject* cameraObject = eng::GameObject::Create("Main Camera");
   eng::Transform::Of(*cameraObject).SetPosition({0, 0, -10});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "engine/platform/scene_templates.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_text.h"
 #include "engine/world/camera.h"
 #include "engine/world/transform.h"
 #include "src/foundation/game_settings.h"
@@ -214,6 +217,31 @@ TEST_F(ShellSceneTest, AGameThatCannotBeGeneratedLeavesAUsableScreenWithTheReaso
   EXPECT_TRUE(screen->LastGenerationFailure().empty());
   EXPECT_FALSE(CurrentGame().s.empty());
   EXPECT_FALSE(notice->activeInHierarchy());
+}
+
+TEST_F(ShellSceneTest, AStoreThatCannotBeOpenedIsLeftAloneAndToldOnce) {
+  eng::PlayerPrefs::Close();
+  const std::filesystem::path file = dir.path() / "prefs.sqlite";
+  const std::string junk(4096, 'j');
+  std::ofstream(file, std::ios::binary) << junk;
+  eng::PlayerPrefs::Open(file);
+  Start();
+  eng::GameObject* notice = harness.Find(std::string(GameControllerScript::NoticeName));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->activeInHierarchy());
+  const auto* label = notice->GetComponentInChildren<eng::UiText>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), HexLocalization::Get("msg.changes_not_kept"));
+  // Once: the next game has the board to itself, and saving leaves the file as it was.
+  disp->ShowOnly(disp->MenuControllerGO);
+  disp->MenuControllerSCR->NewGame();
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_FALSE(notice->activeInHierarchy());
+  disp->MyUserConf->SaveGameSettings();
+  eng::PlayerPrefs::Close();
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), junk);
 }
 
 TEST_F(ShellSceneTest, ANewGameRequestedWhileThePlayScreenIsHiddenIsBuiltWhenItIsShown) {

@@ -6,6 +6,7 @@
 #include "engine/ui/ui_text.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
+#include "src/foundation/ui/mobile_ui_font_scale.h"
 #include "src/foundation/user_conf.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/plain_ui.h"
@@ -25,6 +26,7 @@ void StartupFlowController::Init(DispatcherScript& dispatcher) {
     plain_ui::Fill(root, {0.06f, 0.08f, 0.12f, 1});
     overlayRoot = root->gameObject();
     statusLabel = plain_ui::Label(plain_ui::Area("Status", root, {0.1f, 0.2f}, {0.9f, 0.3f}), "", plain_ui::TextColor);
+    MobileUiFontScale::ApplyTmpLabel(statusLabel, 22, std::nullopt);
   }
   overlayRoot->SetActive(true);
 }

@@ -88,9 +88,13 @@ class TreeBuilder {
   bool end_object() { return Close(); }
   bool start_array(std::size_t) { return Open(JsonValue::array()); }
   bool end_array() { return Close(); }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
-    // `position` counts the bytes read, the offending one included.
-    throw TutorialJsonSyntaxError(DecoderMessage(error.what()), Utf16Index(text_, position > 0 ? position - 1 : 0));
+  bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& error) {
+    // `position` counts the bytes read, the offending one included; a number out of range is
+    // reported once read whole, so its place is where it began.
+    constexpr int kNumberOverflow = 406;
+    std::size_t offset = position > 0 ? position - 1 : 0;
+    if (error.id == kNumberOverflow && position >= lastToken.size()) offset = position - lastToken.size();
+    throw TutorialJsonSyntaxError(DecoderMessage(error.what()), Utf16Index(text_, offset));
   }
 
  private:
@@ -181,7 +185,7 @@ std::string InvariantDoubleText(double value) {
     if (c != '.') digits += c;
   }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  if (exponent >= 15 || exponent < -5) {
+  if (exponent >= 15 || exponent < -4) {
     std::string text = sign + digits.substr(0, 1);
     if (digits.size() > 1) text += "." + digits.substr(1);
     char expText[16];

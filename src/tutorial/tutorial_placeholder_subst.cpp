@@ -16,9 +16,9 @@ bool IsWordChar(char c) {
 
 // The digits of "{{" digits suffix "}}" filling the whole text.
 std::optional<std::string_view> MatchWholeToken(std::string_view text, std::string_view suffix) {
-  if (!text.starts_with("{{") || !text.ends_with("}}")) return std::nullopt;
-  std::string_view inner = text.substr(2, text.size() < 4 ? 0 : text.size() - 4);
-  if (text.size() < 4 || !inner.ends_with(suffix)) return std::nullopt;
+  if (text.size() < 4 || !text.starts_with("{{") || !text.ends_with("}}")) return std::nullopt;
+  std::string_view inner = text.substr(2, text.size() - 4);
+  if (!inner.ends_with(suffix)) return std::nullopt;
   inner.remove_suffix(suffix.size());
   if (inner.empty()) return std::nullopt;
   for (char c : inner) {

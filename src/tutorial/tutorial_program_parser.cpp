@@ -113,6 +113,8 @@ class ProgramReader {
   void ExpandNestedExemcrInCommandNode(JsonValue& command, TutorialMacroArgs args, Stack& stack);
   void ReplaceNestedCommandList(JsonValue& list, TutorialMacroArgs args, Stack& stack);
 
+  // Every command is counted once, where expansion makes it, before it is parsed.
+  void CountCommand();
   TutorialCommand ParseCommand(const JsonValue& node, std::size_t commandIndex);
   std::vector<TutorialCommand> ParseCommandList(const JsonValue& node, const std::string& context);
   static std::vector<TutorialCellAddress> ParseAddressList(const JsonValue& node, std::size_t startIndex,
@@ -167,6 +169,7 @@ TutorialProgram ProgramReader::Read(JsonValue& root) {
         program.Commands.push_back(ParseCommand(Translate(command), i));
       }
     } else {
+      CountCommand();
       JsonValue command = Translate(element);
       ExpandNestedExemcrInCommandNode(command, {}, stack);
       program.Commands.push_back(ParseCommand(command, i));
@@ -234,6 +237,7 @@ ProgramReader::Expanded ProgramReader::ExpandExemcrInCommandList(Items items, Tu
     } else if (IsForeach(command)) {
       append(ExpandForeachToJson(command, args, stack));
     } else {
+      CountCommand();
       ExpandNestedExemcrInCommandNode(command, args, stack);
       out.push_back(std::move(command));
     }
@@ -320,11 +324,14 @@ void ProgramReader::ReplaceNestedCommandList(JsonValue& list, TutorialMacroArgs 
 
 // ---- commands ----
 
-TutorialCommand ProgramReader::ParseCommand(const JsonValue& node, std::size_t commandIndex) {
+void ProgramReader::CountCommand() {
   if (++commandCount_ > TutorialProgramParser::MaxCommands) {
     Fail("Tutorial program exceeds " + std::to_string(TutorialProgramParser::MaxCommands) +
          " commands at program element " + Index(budget_.ProgramElement()) + ".");
   }
+}
+
+TutorialCommand ProgramReader::ParseCommand(const JsonValue& node, std::size_t commandIndex) {
   if (!node.is_array() || node.empty()) Fail("Command at index " + Index(commandIndex) + " must be a non-empty array.");
   if (!node[0].is_string()) Fail("Command code at index " + Index(commandIndex) + " must be a string.");
   const std::string& code = node[0].get_ref<const std::string&>();
@@ -558,14 +565,6 @@ std::string ToUtf8(std::u16string_view units) {
 }
 
 }  // namespace
-
-bool TutorialCommandCodes::IsKnown(std::string_view code) {
-  static constexpr std::array<std::string_view, 40> kCodes = {
-      DISALL, ENAALL, VISALL, INVALL, CLRALL, DISLST, ENALST, VISLST, INVLST, CLRLST, WRITXT, SHOTXT, HIDTXT, SHOTXB,
-      HIDTXB, WRITXB, PUTLST, WAIMSE, RECVAL, SWCFLD, SWMODE, BEGMUS, ENDMUS, IFELSE, SETSRC, SETTRG, RSTATT, USETAT,
-      SETCOL, RSTCOL, RSTALA, RSTALC, BLKSEP, EXEMCR, SETVAR, ADDVAR, CHKVAR, STRLOO, EXILOO, FOREACH};
-  return !code.empty() && std::find(kCodes.begin(), kCodes.end(), code) != kCodes.end();
-}
 
 TutorialProgram TutorialProgramParser::Parse(std::string_view json, const TutorialDictionary* dictionary) {
   if (IsBlank(json)) Fail("Tutorial JSON is empty.");

@@ -4,6 +4,9 @@
 // an optional macro table (an object), then commands and comments. Macro calls, loops over
 // collections and placeholders are expanded while parsing; the first fault in reading order fails
 // the whole program with a fixed English message, and nothing of it survives.
+//
+// The text is downloaded: whoever fetched it hands it over as it came, with the translations that
+// came with it; the reader's limits and the expansion's budget keep any text cheap to refuse.
 
 #include <cstddef>
 #include <optional>

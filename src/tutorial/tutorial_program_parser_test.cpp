@@ -11,18 +11,10 @@ namespace qm {
 namespace {
 
 using testing::DescribeParse;
-
-struct Case {
-  const char* json;
-  const char* expected;  // commands, or "error: <message>"
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(DescribeParse(c.json), c.expected) << c.json;
-}
+using testing::ExpectParses;
 
 TEST(TutorialProgramParser, ReadsEveryArgumentForm) {
-  ExpectCases({
+  ExpectParses({
       {R"([["DISALL"],["ENAALL"],["VISALL"],["INVALL"],["CLRALL"],["SHOTXT"],["HIDTXT"],["SHOTXB"],["HIDTXB"],)"
        R"(["RSTALA"],["RSTALC"],["EXILOO"],["BLKSEP"]])",
        "DISALL; ENAALL; VISALL; INVALL; CLRALL; SHOTXT; HIDTXT; SHOTXB; HIDTXB; RSTALA; RSTALC; EXILOO; BLKSEP"},
@@ -50,7 +42,7 @@ TEST(TutorialProgramParser, ReadsEveryArgumentForm) {
 }
 
 TEST(TutorialProgramParser, ReadsCommentsAndTheMacroTableOnlyAtTheHead) {
-  ExpectCases({
+  ExpectParses({
       {"[]", ""},
       {R"(["a comment","another"])", ""},
       {R"(["c1","c2",{"M":["inside",["WRITXT","m"]]},["EXEMCR","M"],"c3",["BLKSEP"]])", "WRITXT 'm'; BLKSEP"},
@@ -65,7 +57,7 @@ TEST(TutorialProgramParser, ReadsCommentsAndTheMacroTableOnlyAtTheHead) {
 }
 
 TEST(TutorialProgramParser, RefusesFaultyCommandsWithTheirMessages) {
-  ExpectCases({
+  ExpectParses({
       {R"(["c",[]])", "error: Command at index 1 must be a non-empty array."},
       {R"([[5]])", "error: Command code at index 0 must be a string."},
       {R"([["EXEMCR"]])", "error: EXEMCR must be expanded before ParseCommand."},
@@ -173,6 +165,11 @@ TEST(TutorialProgramParser, TryParseReportsAndLogsWithoutThrowing) {
   EXPECT_FALSE(TutorialProgramParser::TryParse("[1,", nullptr, program, error));
   EXPECT_NE(error.find(" at index 3 (char '?' U+FFFFFFFF)"), std::string::npos) << error;
   EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "TutorialProgramParser: "));
+
+  // Downloaded text over the reader's limits fails the same way, naming where.
+  EXPECT_FALSE(TutorialProgramParser::TryParse(std::string(70, '['), nullptr, program, error));
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Error,
+                           "TutorialProgramParser: nesting deeper than 64 levels at index 64 (char '[' U+005B)"));
   eng::Log::SetQuiet(false);
 }
 

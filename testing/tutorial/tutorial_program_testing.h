@@ -2,7 +2,9 @@
 
 // Tutorial programs as one line of text for table tests:
 //   "ENALST 1,2 3,4; WRITXT 'hi'; IFELSE [WAIMSE 5] []"
-// and the message a parse fails with ("" when it succeeds).
+// or the message its parse fails with, and tables of such cases.
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -57,6 +59,15 @@ inline std::string DescribeParse(std::string_view json, const TutorialDictionary
   } catch (const std::exception& error) {
     return std::string("error: ") + error.what();
   }
+}
+
+struct ParseCase {
+  const char* json;
+  const char* expected;  // commands, or "error: <message>"
+};
+
+inline void ExpectParses(const std::vector<ParseCase>& cases, const TutorialDictionary* dictionary = nullptr) {
+  for (const ParseCase& c : cases) EXPECT_EQ(DescribeParse(c.json, dictionary), c.expected) << c.json;
 }
 
 }  // namespace qm::testing

@@ -20,6 +20,10 @@ void FieldScript::Init(IFieldController* ctr, eng::Color backgroundColor, int co
   ctrScript_ = ctr;
   if (!hpArr_) hpArr_ = std::make_unique<SquarePointArr<CellRef>>();
   hpArr_->Init(rectInner_, columnCount, halfRowCount, 1, 1);
+  model_.SetController(ctr);
+  model_.SetPlayField(IsPlayField());
+  model_.SetListener(this);
+  model_.Reset(hpArr_->GetColumnCount(), hpArr_->GetColumnCount() > 0 ? hpArr_->GetRowCount(0) : 0);
   InitHpArrContent();
 
   if (eng::GameObject* background = BackgroundGO.get()) {
@@ -73,6 +77,7 @@ void FieldScript::InitHpArrContent() {
 void FieldScript::ResetHexas() {
   if (!hpArr_) return;
   const GameSettings* settings = Settings();
+  model_.SetSettings(settings);
   for (const auto& column : hpArr_->data()) {
     for (const CellRef& cell : column) {
       if (cell) cell->Init(settings);
@@ -84,6 +89,21 @@ void FieldScript::SetBackgroundColor(eng::Color color) {
   eng::GameObject* background = BackgroundGO.get();
   if (auto* renderer = background ? background->GetComponent<eng::SpriteRenderer>() : nullptr) {
     renderer->SetColor(color);
+  }
+}
+
+void FieldScript::CellChanged(int index) {
+  if (!hpArr_) return;
+  if (HexaScript* cell = hpArr_->GetObj(model_.X(index), model_.Y(index)).get()) cell->RefreshPresentation();
+}
+
+void FieldScript::OnDestroy() {
+  model_.SetListener(nullptr);
+  if (!hpArr_) return;
+  for (const auto& column : hpArr_->data()) {
+    for (const CellRef& cell : column) {
+      if (cell) cell->Detach();
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "src/puzzle/board/cell_ref.h"
 #include "src/puzzle/board/grid_geometry.h"
 #include "src/puzzle/board/square_point_arr.h"
+#include "src/puzzle/cells/board_model.h"
 #include "src/puzzle/cells/hexa_script.h"
 
 namespace qm {
@@ -24,7 +25,7 @@ class IFieldController;
 
 enum class FieldType : int32_t { PlayField = 0, ChooseField = 1 };
 
-class FieldScript final : public eng::Component {
+class FieldScript final : public eng::Component, private BoardModel::Listener {
  public:
   // Scene templates of a cell object; the square one is used, the hexagon one only when the square
   // one is missing.
@@ -38,7 +39,10 @@ class FieldScript final : public eng::Component {
 
   FieldType MyFieldType() const { return myFieldType_; }
   // Set by the play screen before Init.
-  void SetMyFieldType(FieldType type) { myFieldType_ = type; }
+  void SetMyFieldType(FieldType type) {
+    myFieldType_ = type;
+    model_.SetPlayField(IsPlayField());
+  }
   bool IsPlayField() const { return myFieldType_ == FieldType::PlayField; }
   bool IsChooseField() const { return myFieldType_ == FieldType::ChooseField; }
 
@@ -68,12 +72,18 @@ class FieldScript final : public eng::Component {
   const Rectangle& RectOuter() const { return rectOuter_; }
   const Rectangle& RectInner() const { return rectInner_; }
 
+  // The rule state of the field's cells, one entry per grid index.
+  BoardModel& Model() { return model_; }
+  const BoardModel& Model() const { return model_; }
+
   // The live cells of this field in `state` (an empty set when there are none), in position
   // order. The set stays valid until the next call for the same state.
   const HexaCellSet& HexasByState(HexaState state) const;
 
  private:
   const GameSettings* Settings() const;
+  void CellChanged(int index) override;
+  void OnDestroy() override;
 
   FieldType myFieldType_ = FieldType::PlayField;
   Rectangle rectOuter_;
@@ -85,6 +95,7 @@ class FieldScript final : public eng::Component {
   float topBorderY_ = 0;
   bool initializeComplete_ = false;
   std::unique_ptr<SquarePointArr<CellRef>> hpArr_;
+  BoardModel model_;
   // What HexasByState returned last, per state; nothing keeps it current.
   mutable std::map<HexaState, HexaCellSet> gatheredByState_;
 };

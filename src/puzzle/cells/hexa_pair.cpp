@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "src/puzzle/board/square_util.h"
-#include "src/puzzle/numbers/number_set.h"
-#include "src/puzzle/numbers/number_set_ops.h"
+#include "src/puzzle/cells/triple_rule.h"
 
 namespace qm {
 
@@ -79,12 +78,7 @@ std::optional<HexaPair::Values> HexaPair::ReadValues(const HexaScript* as1, cons
   return Values{*p, *q, link};
 }
 
-std::optional<int32_t> HexaPair::Combine(const Values& v) {
-  // For a distance-2 pair the upper (on the horizontal, the right) end comes first.
-  const bool swap = NumberSetOps::IsUp2Family(v.link);
-  return NumberSetOps::Combine(&NumberSet::Active(), swap ? v.q : v.p, swap ? v.p : v.q,
-                               NumberSetOps::KindFromLink(v.link));
-}
+std::optional<int32_t> HexaPair::Combine(const Values& v) { return TripleRule::AssociatedValue(v.p, v.q, v.link); }
 
 std::optional<int32_t> HexaPair::GetAssociatedValue(const HexaScript* as1, const HexaScript* as2) {
   const std::optional<Values> v = ReadValues(as1, as2);
@@ -99,26 +93,7 @@ std::optional<int32_t> HexaPair::GetAssociatedValue(std::optional<int32_t> p, st
 
 bool HexaPair::AssociatedEquationHolds(const HexaScript* as1, const HexaScript* as2, int32_t cellValue) {
   const std::optional<Values> v = ReadValues(as1, as2);
-  if (!v) return false;
-  if (!NumberSetOps::IsDiagonalLink(v->link)) {
-    const std::optional<int32_t> implied = Combine(*v);
-    return implied && *implied == cellValue;
-  }
-  // ProductHolds(lower end, middle, upper end), placed by where the cell stands.
-  const NumberSetSpec& set = NumberSet::Active();
-  switch (v->link) {
-    case L::UpLeft:
-    case L::UpRight:
-      return set.ProductHolds(v->p, v->q, cellValue);
-    case L::DownLeft:
-    case L::DownRight:
-      return set.ProductHolds(cellValue, v->q, v->p);
-    case L::DownLeft2:
-    case L::DownRight2:
-      return set.ProductHolds(v->q, cellValue, v->p);
-    default:  // UpLeft2, UpRight2
-      return set.ProductHolds(v->p, cellValue, v->q);
-  }
+  return v && TripleRule::EquationHolds(v->p, v->q, v->link, cellValue);
 }
 
 bool HexaPair::HasConnectedCells(const HexaScript* as1, const HexaScript* as2) {
@@ -130,7 +105,7 @@ bool HexaPair::HasConnectedCells(std::optional<int32_t> p, std::optional<int32_t
   return p && q && link != L::None && ImpliesThirdCells(Values{*p, *q, link});
 }
 
-bool HexaPair::ImpliesThirdCells(const Values& v) { return NumberSetOps::IsDiagonalLink(v.link) || Combine(v); }
+bool HexaPair::ImpliesThirdCells(const Values& v) { return TripleRule::ImpliesThirdCells(v.p, v.q, v.link); }
 
 std::string HexaPair::ToString() const { return "HP:[" + CellText(as1) + ", " + CellText(as2) + "]"; }
 

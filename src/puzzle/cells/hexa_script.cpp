@@ -1,5 +1,6 @@
 #include "src/puzzle/cells/hexa_script.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -83,10 +84,50 @@ int HexaScript::CompareTo(const HexaScript* other) const {
   return 0;
 }
 
+// ---- the cell's path ----
+
+void CellPath::insert(const CellRef& cell) {
+  const HexaScript* member = cell.get();
+  if (!member || &member->Model() != slot_->model) return;
+  std::vector<int>& path = slot_->model->Path(slot_->index);
+  const auto at = std::lower_bound(path.begin(), path.end(), member->ModelIndex());
+  if (at == path.end() || *at != member->ModelIndex()) path.insert(at, member->ModelIndex());
+}
+
+std::size_t CellPath::count(const CellRef& cell) const {
+  const HexaScript* member = cell.get();
+  if (!member || &member->Model() != slot_->model) return 0;
+  const std::vector<int>& path = Indices();
+  return static_cast<std::size_t>(std::count(path.begin(), path.end(), member->ModelIndex()));
+}
+
+CellRef CellSlot::CellAt(int modelIndex) const {
+  const CellGrid* grid = field ? field->HpArr() : nullptr;
+  return grid && modelIndex >= 0 ? grid->GetObj(model->X(modelIndex), model->Y(modelIndex)) : CellRef();
+}
+
+CellRef CellPath::At(std::size_t i) const { return slot_->CellAt(Indices()[i]); }
+
 // ---- lifecycle and properties ----
 
+HexaScript::HexaScript() { own_.SetListener(this); }
+
+HexaScript::~HexaScript() = default;
+
+void HexaScript::OnDestroy() { Detach(); }
+
+void HexaScript::Detach() {
+  if (slot_.model == &own_) return;
+  const GameSettings* settings = Settings();
+  slot_ = {&own_, 0, nullptr};
+  own_.Clear();
+  own_.SetSettings(0, settings);
+}
+
+void HexaScript::CellChanged(int) { RefreshPresentation(); }
+
 void HexaScript::Init(const GameSettings* gs) {
-  gameSettings_ = gs;
+  slot_.model->SetSettings(slot_.index, gs);
   presentation_.Bind(*gameObject());
   SetText("");
   SetMyState(HexaState::None);
@@ -94,31 +135,39 @@ void HexaScript::Init(const GameSettings* gs) {
   RefreshPresentation();
 }
 
-void HexaScript::SetMyFieldScript(FieldScript* field) { field_ = field; }
+void HexaScript::SetMyFieldScript(FieldScript* field) {
+  field_ = field;
+  if (!field) return Detach();
+  BoardModel& model = field->Model();
+  const int index = model.IndexOf(X(), Y());
+  if (index < 0) return Detach();
+  // The field's entry takes over what the cell held so far.
+  const CellSlot before = slot_;
+  slot_ = {&model, index, field};
+  if (before.model == &model && before.index == index) return;
+  model.SetText(index, before.model->Text(before.index));
+  model.SetState(index, before.model->State(before.index));
+  model.SetGrounded(index, before.model->IsGrounded(before.index));
+  model.SetLocked(index, before.model->IsLocked(before.index));
+  model.SetLev(index, before.model->Lev(before.index));
+  model.SetPlacedViaSkip2(index, before.model->PlacedViaSkip2(before.index));
+  model.SetSettings(index, before.model->Settings(before.index));
+  if (before.model == &own_) own_.Clear();
+}
 
 void HexaScript::SetMyState(HexaState state) {
   if (IsDestroyed() || !gameObject() || gameObject()->IsDestroyed()) return;
-  myState_ = state;
-  RefreshPresentation();
+  slot_.model->SetState(slot_.index, state);
 }
 
-void HexaScript::SetText(std::string_view text) {
-  if (text_ == text) return;
-  text_.assign(text);
-  valueCache_.valid = false;
-  RefreshPresentation();
-}
+void HexaScript::SetText(std::string_view text) { slot_.model->SetText(slot_.index, text); }
 
-void HexaScript::SetIsStrictConstructionLocked(bool locked) {
-  if (isStrictConstructionLocked_ == locked) return;
-  isStrictConstructionLocked_ = locked;
-  RefreshPresentation();
-}
+void HexaScript::SetIsStrictConstructionLocked(bool locked) { slot_.model->SetLocked(slot_.index, locked); }
 
 void HexaScript::Destroy() { eng::Destroy(gameObject()); }
 
 std::string HexaScript::ToString() const {
-  return "HexaScript(" + std::to_string(X()) + "," + std::to_string(Y()) + ", " + text_ + ")";
+  return "HexaScript(" + std::to_string(X()) + "," + std::to_string(Y()) + ", " + Text() + ")";
 }
 
 // ---- neighbours ----
@@ -155,31 +204,13 @@ CellRef HexaScript::NeighbourObj(int dx, int dy) const {
 
 // ---- the triple rule ----
 
-std::optional<int32_t> HexaScript::GetValue() const {
-  if (text_.empty()) return std::nullopt;
-  const NumberSetSpec& set = NumberSet::Active();
-  const NumberRepresentation::Spec* representation = set.IsFinite() ? nullptr : &NumberRepresentation::Active();
-  if (!valueCache_.valid || valueCache_.set != &set || valueCache_.representation != representation) {
-    int value = 0;
-    const bool parsed = representation ? representation->TryParse(text_, value) : set.TryParse(text_, value);
-    valueCache_ = {true, &set, representation, parsed ? std::optional<int32_t>(value) : std::nullopt};
-  }
-  return valueCache_.value;
-}
+std::optional<int32_t> HexaScript::GetValue() const { return slot_.model->Value(slot_.index); }
 
 AssociatedPairs HexaScript::GetAssociatedPairs() const {
   AssociatedPairs pairs;
-  const FieldScript* field = field_.get();
-  const CellGrid* grid = field ? field->HpArr() : nullptr;
-  if (!grid) return pairs;
-  const auto counting = [&](GridIndex offset) {
-    HexaScript* cell = CellAt(grid->data(), X() + offset.x, Y() + offset.y);
-    return cell && cell->CountsAsTripleBase() ? cell : nullptr;
-  };
-  for (const auto& [first, second] : AssociatedPairOffsets) {
-    HexaScript* const as1 = counting(first);
-    HexaScript* const as2 = as1 ? counting(second) : nullptr;
-    if (as2) pairs.Add(as1, as2);
+  if (!slot_.field) return pairs;
+  for (const IndexPairs::Pair& pair : TripleRule::AssociatedPairs(*slot_.model, slot_.index)) {
+    pairs.Add(slot_.CellAt(pair.as1).get(), slot_.CellAt(pair.as2).get());
   }
   return pairs;
 }
@@ -214,98 +245,30 @@ std::vector<CellRef> HexaScript::GetConnectedCells() const {
 }
 
 void HexaScript::CheckMyStatus() {
-  const bool open = IsOpenWritableTargetCell();
-  if (!IsEditableState(myState_)) return;
-  const AssociatedPairs pairs = GetAssociatedPairs();
-  if (const std::optional<int32_t> value = GetValue()) {
-    if (gameSettings_ && !gameSettings_->IsAllowedCellValue(*value)) return SetMyState(HexaState::Error);
-    for (const AssociatedPairs::Pair& pair : pairs) {
-      if (!HexaPair::AssociatedEquationHolds(pair.as1, pair.as2, *value)) return SetMyState(HexaState::Error);
-    }
-    return SetMyState(open ? HexaState::TargetMutable : HexaState::Set);
-  }
-  // In an infinite set, text the representation cannot read counts as empty.
-  if (!text_.empty() && NumberSet::Active().IsFinite()) return SetMyState(HexaState::Error);
-  const HexaState blocked = open ? HexaState::TargetMutable : EmptyConflictState();
-  std::optional<int32_t> implied;
-  for (const AssociatedPairs::Pair& pair : pairs) {
-    const std::optional<int32_t> value = HexaPair::GetAssociatedValue(pair.as1, pair.as2);
-    if (!value) continue;
-    if (!implied) {
-      implied = value;
-    } else if (*value != *implied) {
-      return SetMyState(blocked);
-    }
-  }
-  if (implied && gameSettings_ && !gameSettings_->IsAllowedCellValue(*implied)) return SetMyState(blocked);
-  SetMyState(open ? HexaState::TargetMutable : HexaState::None);
+  if (IsDestroyed() || !gameObject() || gameObject()->IsDestroyed()) return;
+  TripleRule::CheckMyStatus(*slot_.model, slot_.index);
 }
 
-HexaState HexaScript::EmptyConflictState() const {
-  if (!IsOnPlayField()) return HexaState::Conflict;
-  if (!gameSettings_) return HexaState::None;
-  return gameSettings_->ContradictingCellTreatment != ContradictingCellTreatment::Error ? HexaState::Conflict
-                                                                                       : HexaState::None;
-}
+HexaState HexaScript::EmptyConflictState() const { return TripleRule::EmptyConflictState(*slot_.model, slot_.index); }
 
-bool HexaScript::IsEditableState(HexaState state) {
-  switch (state) {
-    case HexaState::Source:
-    case HexaState::Target:
-    case HexaState::Disabled:
-    case HexaState::FutureTarget:
-    case HexaState::TargetAchieved:
-      return false;
-    default:
-      return true;
-  }
-}
+bool HexaScript::IsEditableState(HexaState state) { return TripleRule::IsEditableState(state); }
 
-bool HexaScript::IsAnyTargetState(HexaState state) {
-  return state == HexaState::Target || state == HexaState::TargetMutable || state == HexaState::FutureTarget ||
-         state == HexaState::TargetAchieved;
-}
+bool HexaScript::IsAnyTargetState(HexaState state) { return TripleRule::IsAnyTargetState(state); }
 
 bool HexaScript::IsOpenWritableTargetCell() const {
-  if (myState_ == HexaState::TargetMutable) return true;
-  return IsEditableState(myState_) && MatchesCurrentWritableTargetCoordinates();
+  return TripleRule::IsOpenWritableTargetCell(*slot_.model, slot_.index);
 }
 
 bool HexaScript::MatchesCurrentWritableTargetCoordinates() const {
-  const IGameLogicState* rules = RulesEngine();
-  const Game* game = rules ? rules->CurrentGame() : nullptr;
-  if (!game) return false;
-  const int32_t index = rules->CurrentTargetIndex();
-  if (index < 0 || index >= game->TargetCount()) return false;
-  const GameEntry& target = game->t[static_cast<size_t>(index)];
-  return target.size() >= 2 && target[0] == X() && target[1] == Y();
+  return TripleRule::MatchesCurrentWritableTargetCoordinates(*slot_.model, slot_.index);
 }
 
-bool HexaScript::CountsAsTripleBase() const {
-  if (text_.empty()) return false;
-  switch (myState_) {
-    case HexaState::TargetAchieved:
-      return true;
-    case HexaState::Target:
-      return !IsLastGameTarget();
-    case HexaState::Error:
-    case HexaState::TargetMutable:
-    case HexaState::FutureTarget:
-      return false;
-    default:
-      return true;
-  }
-}
+bool HexaScript::CountsAsTripleBase() const { return TripleRule::CountsAsTripleBase(*slot_.model, slot_.index); }
 
-bool HexaScript::IsLastGameTarget() const {
-  const Game* game = CurrentGame();
-  if (!game || game->t.empty()) return true;
-  const GameEntry& last = game->t.back();
-  return last.size() < 2 || (last[0] == X() && last[1] == Y());
-}
+bool HexaScript::IsLastGameTarget() const { return TripleRule::IsLastGameTarget(*slot_.model, slot_.index); }
 
 bool HexaScript::CanReviseValueOnlyAchievement() const {
-  if (myState_ != HexaState::TargetAchieved || !IsOnPlayField()) return false;
+  if (MyState() != HexaState::TargetAchieved || !IsOnPlayField()) return false;
   const Game* game = CurrentGame();
   return game && game->TargetingModeResolved() == TargetingMode::ValueOnly;
 }
@@ -314,7 +277,7 @@ bool HexaScript::IsReadOnly() const {
   const IGameLogicState* rules = RulesEngine();
   if (rules && rules->IsShowSolutionMode()) return true;
   if (CanReviseValueOnlyAchievement()) return false;
-  return PlayFieldPresentation::IsReadOnly(myState_, gameSettings_, IsOnPlayField(), isStrictConstructionLocked_);
+  return PlayFieldPresentation::IsReadOnly(MyState(), Settings(), IsOnPlayField(), IsStrictConstructionLocked());
 }
 
 bool HexaScript::IsOnPlayField() const {
@@ -322,11 +285,7 @@ bool HexaScript::IsOnPlayField() const {
   return !field || field->IsPlayField();
 }
 
-const IGameLogicState* HexaScript::RulesEngine() const {
-  const FieldScript* field = field_.get();
-  const IFieldController* controller = field ? field->Controller() : nullptr;
-  return controller ? controller->RulesEngine() : nullptr;
-}
+const IGameLogicState* HexaScript::RulesEngine() const { return slot_.model->RulesEngine(); }
 
 const Game* HexaScript::CurrentGame() const {
   const IGameLogicState* rules = RulesEngine();

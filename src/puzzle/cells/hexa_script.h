@@ -1,9 +1,9 @@
 #pragma once
 
 // The cell object: one square of the board or one key of the keypad. Its rule state (text, value,
-// state, flags, derivation data) is plain data that the rules read and write many thousand times
-// per generated game; its presentation (HexaPresentation) follows that state lazily, once per
-// frame and only for cells whose state changed.
+// state, flags, derivation data) lives in its field's board model, which the rules read and write;
+// the cell's members are views onto its entry there. Its presentation (HexaPresentation) follows
+// that state lazily, once per frame and only for cells whose state changed.
 
 #include <array>
 #include <cstddef>
@@ -20,7 +20,9 @@
 #include "src/puzzle/board/cell_ref.h"
 #include "src/puzzle/board/grid_geometry.h"
 #include "src/puzzle/board/square_util.h"
+#include "src/puzzle/cells/board_model.h"
 #include "src/puzzle/cells/hexa_presentation.h"
+#include "src/puzzle/cells/triple_rule.h"
 
 namespace eng {
 class WorldText;
@@ -55,28 +57,8 @@ class HexaCellOrder {
 // A sorted set of cells; two cells at the same grid index are the same element.
 using HexaCellSet = std::set<CellRef, HexaCellOrder>;
 
-// The pairs of GetAssociatedPairList as plain pointers in a fixed array: the rules and the
-// generator scan them many thousand times per game, where handle copies and an allocation per cell
-// would dominate. Valid while no cell is destroyed.
-class AssociatedPairs {
- public:
-  struct Pair {
-    HexaScript* as1;
-    HexaScript* as2;
-  };
-  static constexpr std::size_t Capacity = 12;
-
-  void Add(HexaScript* as1, HexaScript* as2) { items_[size_++] = {as1, as2}; }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const Pair& operator[](std::size_t i) const { return items_[i]; }
-  const Pair* begin() const { return items_.data(); }
-  const Pair* end() const { return items_.data() + size_; }
-
- private:
-  std::array<Pair, Capacity> items_{};
-  std::size_t size_ = 0;
-};
+// The pairs of GetAssociatedPairList as plain pointers. Valid while no cell is destroyed.
+using AssociatedPairs = FixedPairs<HexaScript*>;
 
 // The order in which a derivation path is walked: non-target cells by level, then position; target
 // cells last, among themselves by position. Three-way, like CompareTo.
@@ -85,20 +67,100 @@ class HexaScriptLevelComparer {
   static int Compare(const HexaScript* x, const HexaScript* y);
 };
 
-class HexaScript final : public eng::Component, public Destroyable {
+// Where a cell's rule state lives: its entry in a board model (its field's, or its own while it
+// belongs to no field).
+struct CellSlot {
+  BoardModel* model = nullptr;
+  int index = 0;
+  // The field whose model it is; null for the cell's own.
+  const FieldScript* field = nullptr;
+  // The field's cell at a model index; null when there is none.
+  CellRef CellAt(int modelIndex) const;
+};
+
+// A member of the cell that reads and writes the cell's entry in its board model.
+template <class T, T (BoardModel::*Get)(int) const, void (BoardModel::*Put)(int, T)>
+class CellModelField {
  public:
+  explicit CellModelField(const CellSlot& slot) : slot_(&slot) {}
+  CellModelField(const CellModelField&) = delete;
+  CellModelField& operator=(const CellModelField& other) { return *this = static_cast<T>(other); }
+  CellModelField& operator=(T value) {
+    (slot_->model->*Put)(slot_->index, value);
+    return *this;
+  }
+  operator T() const { return (slot_->model->*Get)(slot_->index); }
+
+ private:
+  const CellSlot* slot_;
+};
+
+// The cell's derivation path as cells of its field: a sorted set, in position order until the
+// rules engine sorts it by level.
+class CellPath {
+ public:
+  class Iterator {
+   public:
+    using value_type = CellRef;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const CellPath* path, std::size_t at) : path_(path), at_(at) {}
+    CellRef operator*() const { return path_->At(at_); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const CellPath* path_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  explicit CellPath(const CellSlot& slot) : slot_(&slot) {}
+  CellPath(const CellPath&) = delete;
+  CellPath& operator=(const CellPath&) = delete;
+
+  std::size_t size() const { return Indices().size(); }
+  bool empty() const { return Indices().empty(); }
+  void clear() { slot_->model->Path(slot_->index).clear(); }
+  // Adds a cell of the same field in position order; nothing for a cell of another field.
+  void insert(const CellRef& cell);
+  std::size_t count(const CellRef& cell) const;
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size()); }
+  // The i-th cell; null when it no longer exists.
+  CellRef At(std::size_t i) const;
+  const std::vector<int>& Indices() const { return slot_->model->Path(slot_->index); }
+
+ private:
+  const CellSlot* slot_;
+};
+
+class HexaScript final : public eng::Component, public Destroyable, private BoardModel::Listener {
+ public:
+  HexaScript();
+  ~HexaScript() override;
+  HexaScript(const HexaScript&) = delete;
+  HexaScript& operator=(const HexaScript&) = delete;
+
   static constexpr std::string_view TargetBullseyeChildName = HexaPresentation::TargetBullseyeChildName;
 
-  // ---- fields the rules engine and the generator keep on the cell ----
+  // ---- fields the rules engine and the generator keep on the cell (in its board model) ----
   HexaPoint MyPoint{0, 0, 0, 0};
   // Derivation level.
-  int32_t Lev = 0;
+  CellModelField<int32_t, &BoardModel::Lev, &BoardModel::SetLev> Lev{slot_};
   // Placed by the generator through a distance-2 link.
-  bool LastPlacedViaSkip2 = false;
+  CellModelField<bool, &BoardModel::PlacedViaSkip2, &BoardModel::SetPlacedViaSkip2> LastPlacedViaSkip2{slot_};
   // Derivable from the sources.
-  bool IsGrounded = false;
+  CellModelField<bool, &BoardModel::IsGrounded, &BoardModel::SetGrounded> IsGrounded{slot_};
   // The derivation path; ordered by position until the rules engine re-sorts it by level.
-  HexaCellSet Path;
+  CellPath Path{slot_};
   // Role of a keypad key.
   std::string Purpose;
 
@@ -107,15 +169,19 @@ class HexaScript final : public eng::Component, public Destroyable {
   void Init(const GameSettings* gs);
 
   FieldScript* MyFieldScript() const { return field_.get(); }
+  // Also moves the cell's rule state to its entry in the field's model (at MyPoint's indices).
   void SetMyFieldScript(FieldScript* field);
-  const GameSettings* Settings() const { return gameSettings_; }
+  const GameSettings* Settings() const { return slot_.model->Settings(slot_.index); }
+  // The board model that holds the cell's rule state, and the cell's index in it.
+  BoardModel& Model() const { return *slot_.model; }
+  int ModelIndex() const { return slot_.index; }
 
-  HexaState MyState() const { return myState_; }
+  HexaState MyState() const { return slot_.model->State(slot_.index); }
   // Ignored once the cell is destroyed. Otherwise stores the state (also when unchanged), keeps the
   // field's index by state current and schedules a redraw.
   void SetMyState(HexaState state);
 
-  const std::string& Text() const { return text_; }
+  const std::string& Text() const { return slot_.model->Text(slot_.index); }
   void SetText(std::string_view text);
 
   int X() const { return MyPoint.IdxX(); }
@@ -125,7 +191,7 @@ class HexaScript final : public eng::Component, public Destroyable {
   bool IsVisible() const { return presentation_.IsVisible(); }
   void SetIsVisible(bool visible) { presentation_.SetVisible(visible); }
 
-  bool IsStrictConstructionLocked() const { return isStrictConstructionLocked_; }
+  bool IsStrictConstructionLocked() const { return slot_.model->IsLocked(slot_.index); }
   // Redraws only when the value changes.
   void SetIsStrictConstructionLocked(bool locked);
 
@@ -161,30 +227,21 @@ class HexaScript final : public eng::Component, public Destroyable {
   std::vector<HexaPair> GetAssociatedPairList() const;
   // The same pairs without handles.
   AssociatedPairs GetAssociatedPairs() const;
-  // Where the pairs' cells stand relative to this cell, in rule order: per line (up, up-right,
-  // up-left, right) with this cell as the one end, the middle, the other end.
-  static constexpr std::array<std::array<GridIndex, 2>, AssociatedPairs::Capacity> AssociatedPairOffsets{{
-      {{{0, 2}, {0, 1}}}, {{{0, 1}, {0, -1}}}, {{{0, -2}, {0, -1}}},
-      {{{2, 2}, {1, 1}}}, {{{1, 1}, {-1, -1}}}, {{{-2, -2}, {-1, -1}}},
-      {{{-2, 2}, {-1, 1}}}, {{{-1, 1}, {1, -1}}}, {{{2, -2}, {1, -1}}},
-      {{{2, 0}, {1, 0}}}, {{{1, 0}, {-1, 0}}}, {{{-2, 0}, {-1, 0}}},
-  }};
+  static constexpr auto AssociatedPairOffsets = TripleRule::AssociatedPairOffsets;
   // The existing neighbours whose status can change with this cell: distance 1, then distance 2.
   std::vector<CellRef> GetConnectedCells() const;
   // The same sixteen places in the same order as plain pointers, null where no cell stands.
   std::array<HexaScript*, 16> GetConnectedCellPointers() const;
-  // The eight directions of a line in that order; the places are 1, then 2 steps away.
-  static constexpr std::array<GridIndex, 8> LineSteps{
-      {{0, 1}, {-1, 1}, {-1, -1}, {0, -1}, {1, -1}, {1, 1}, {-1, 0}, {1, 0}}};
+  static constexpr auto LineSteps = TripleRule::LineSteps;
   // Recomputes the state from the cell's value and its pairs.
   void CheckMyStatus();
   HexaState EmptyConflictState() const;
 
-  bool IsEditable() const { return IsEditableState(myState_); }
+  bool IsEditable() const { return IsEditableState(MyState()); }
   // Every state but Source, Target, Disabled, FutureTarget and TargetAchieved, which the triple
   // rule never changes.
   static bool IsEditableState(HexaState state);
-  bool IsSet() const { return IsEditable() && !text_.empty(); }
+  bool IsSet() const { return IsEditable() && !Text().empty(); }
   static bool IsAnyTargetState(HexaState state);
   bool IsOpenWritableTargetCell() const;
   bool MatchesCurrentWritableTargetCoordinates() const;
@@ -221,22 +278,19 @@ class HexaScript final : public eng::Component, public Destroyable {
 
 
  private:
+  void OnDestroy() override;
+  void CellChanged(int index) override;
+  // Back to the cell's own model, keeping nothing of its entry.
+  void Detach();
+  friend class FieldScript;
+
   template <class Getter>
   CellRef Neighbour(Getter getter) const;
 
   eng::Handle<FieldScript> field_;
-  HexaState myState_ = HexaState::None;
-  bool isStrictConstructionLocked_ = false;
-  std::string text_;
-  const GameSettings* gameSettings_ = nullptr;
-
-  // The parsed value of text_, valid for the number set and representation it was read with.
-  mutable struct {
-    bool valid = false;
-    const void* set = nullptr;
-    const void* representation = nullptr;
-    std::optional<int32_t> value;
-  } valueCache_;
+  // The rule state while the cell belongs to no field.
+  BoardModel own_{1, 1};
+  CellSlot slot_{&own_, 0, nullptr};
 
   HexaPresentation presentation_;
 };

@@ -9,8 +9,8 @@
 #include "src/foundation/game_settings.h"
 #include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/rules/game_logic.h"
-#include "src/puzzle/cells/hexa_pair.h"
-#include "src/puzzle/cells/hexa_script.h"
+#include "src/puzzle/cells/triple_rule.h"
+#include "src/puzzle/rules/headless_game.h"
 #include "src/puzzle/numbers/number_representation.h"
 #include "src/puzzle/numbers/number_set.h"
 
@@ -38,63 +38,68 @@ Game GameSource::CreateGameByLevel(int32_t level, int32_t columns, int32_t rows)
 
 std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t columns, int32_t rows) {
   const std::optional<std::vector<PrimitiveCell>> sources = generateRandomSourceInCenter(level, columns, rows);
-  if (!sources || pf == nullptr || pf->HpArr() == nullptr) return std::nullopt;
+  const CellGrid* grid = pf != nullptr ? pf->HpArr() : nullptr;
+  if (!sources || grid == nullptr) return std::nullopt;
   allowedCache_.fill(0);
-  const GameLogic::GeneratingScope generating(gl);
-  pf->ResetHexas();
+  // A board the size of the play field, judged as the engine judges it.
+  board_.SetSettings(gamset);
+  board_.Reset(grid->GetColumnCount(), grid->GetColumnCount() > 0 ? grid->GetRowCount(0) : 0);
+  rules_.mode = gl.RulesMode();
+  rules_.mode.generating = true;
   if (!AllSourceCellsOnField(*sources)) return std::nullopt;
-  CellGrid& grid = *pf->HpArr();
   for (const PrimitiveCell& source : *sources) {
-    PlaceCell(*grid.GetObj(source.x, source.y), source.value, HexaState::Source);
+    PlaceCell(board_.IndexOf(source.x, source.y), source.value, HexaState::Source);
   }
 
   const int32_t minComplexity = std::max(MinTargetComplexity, MinComplexityByLevel(level));
   std::vector<RowPathEntry> moves;
   movesGrid_.Reset(columns, rows);
   movesGridHoldsMoves_ = true;
-  HexaScript* target = nullptr;
+  int target = -1;
   int32_t complexity = 0;
   const int64_t maxMoves = int64_t{columns} * rows;
   for (int64_t n = 0; n < maxMoves; ++n) {
-    HexaScript* placed = generateNewMove(moves, columns, rows);
-    if (placed == nullptr) return std::nullopt;
+    const int placed = generateNewMove(moves, columns, rows);
+    if (placed < 0) return std::nullopt;
     // Most tries end on a placed value that breaks a triple; the path search cannot change that.
-    if (placed->MyState() == HexaState::Error || !placed->GetValue()) return std::nullopt;
-    moves.push_back({placed->X(), placed->Y(), placed->LastPlacedViaSkip2});
+    if (board_.State(placed) == HexaState::Error || !board_.Value(placed)) return std::nullopt;
+    moves.push_back({board_.X(placed), board_.Y(placed), board_.PlacedViaSkip2(placed)});
     movesGridHoldsMoves_ = movesGridHoldsMoves_ && movesGrid_.Add(moves.back());
-    gl.CalculatePathOfTargetCell(placed);
-    complexity = GameLogic::SortPathCalculateComplexity(placed);
+    rules_.CalculatePathOfTargetCell(placed);
+    complexity = BoardRules::SortPathCalculateComplexity(board_, placed);
     if (complexity >= minComplexity) {
       target = placed;
       break;
     }
   }
-  if (target == nullptr) return std::nullopt;
+  if (target < 0) return std::nullopt;
 
-  const int32_t targetValue = *target->GetValue();
+  const int32_t targetValue = *board_.Value(target);
   if (!gamset->IsAllowedGeneratedCellValue(targetValue, true)) return std::nullopt;
   std::vector<RowPathEntry> pathList;
   GameEntries solution;
-  for (const CellRef& ref : target->Path) {
-    const HexaScript& cell = *ref;
-    const std::optional<int32_t> value = cell.GetValue();
+  for (const int cell : board_.Path(target)) {
+    const int x = board_.X(cell);
+    const int y = board_.Y(cell);
+    const std::optional<int32_t> value = board_.Value(cell);
     if (value) {
       if (!gamset->IsAllowedCellValue(*value)) return std::nullopt;
-      solution.push_back({cell.X(), cell.Y(), *value});
+      solution.push_back({x, y, *value});
     }
-    const auto move = std::find_if(moves.begin(), moves.end(),
-                                   [&](const RowPathEntry& m) { return m.x == cell.X() && m.y == cell.Y(); });
-    pathList.push_back({cell.X(), cell.Y(), move != moves.end() && move->middle});
+    const auto move =
+        std::find_if(moves.begin(), moves.end(), [&](const RowPathEntry& m) { return m.x == x && m.y == y; });
+    pathList.push_back({x, y, move != moves.end() && move->middle});
   }
   if (!RowSegmentLimit::PathSatisfiesRowLimit(pathList, columns, rows)) return std::nullopt;
 
   Game game;
   game.r = NumberRepresentation::Active().Code();
-  game.t = {{target->X(), target->Y(), targetValue}};
+  game.t = {{board_.X(target), board_.Y(target), targetValue}};
   for (const PrimitiveCell& source : *sources) game.s.push_back({source.x, source.y, source.value});
   game.sol = std::move(solution);
   game.gv = complexity;
   Game centred = CentralizeSquareGame(game, columns, rows);
+  if (!SolutionPlaysAsShown(centred)) return std::nullopt;
   ApplyGeneratedTargetingMode(centred, gamset->TargetingMode);
   return centred;
 }
@@ -131,45 +136,47 @@ bool GameSource::AllSourceCellsOnField(std::span<const PrimitiveCell> sources) c
                      [&](const PrimitiveCell& s) { return grid->IndexExists(s.x, s.y); });
 }
 
-HexaScript* GameSource::generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows) {
+int GameSource::generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows) {
   candidates_.clear();
-  ReadNeighbourhood(*pf->HpArr());
-  for (HexaScript* ref : emptyCells_) {
+  ReadNeighbourhood();
+  for (const int cell : emptyCells_) {
     // Every triple through a cell holds one of its direct neighbours; most empty cells have no
     // filled one and so no pair, which this finds without looking at their pairs.
-    if (!HasFilledDirectNeighbour(ref->X(), ref->Y())) continue;
+    if (!HasFilledDirectNeighbour(board_.X(cell), board_.Y(cell))) continue;
     Candidate candidate{};
-    if (TryPickGeneratedMove(*ref, moves, columns, rows, candidate)) candidates_.push_back(candidate);
+    if (TryPickGeneratedMove(cell, moves, columns, rows, candidate)) candidates_.push_back(candidate);
   }
-  if (candidates_.empty()) return nullptr;
+  if (candidates_.empty()) return -1;
   const Candidate& chosen = candidates_[static_cast<std::size_t>(Draw(candidates_.size()))];
-  chosen.cell->LastPlacedViaSkip2 = chosen.middle;
-  PlaceCell(*chosen.cell, chosen.value, std::nullopt);
+  board_.SetPlacedViaSkip2(chosen.cell, chosen.middle);
+  PlaceCell(chosen.cell, chosen.value, std::nullopt);
   return chosen.cell;
 }
 
-bool GameSource::TryPickGeneratedMove(HexaScript& cell, std::span<const RowPathEntry> moves, int32_t columns,
+bool GameSource::TryPickGeneratedMove(int cell, std::span<const RowPathEntry> moves, int32_t columns,
                                       int32_t rows, Candidate& candidate) {
+  const int cellX = board_.X(cell);
+  const int cellY = board_.Y(cell);
   // The link of each pair offset, the same for every cell.
-  static const std::array<LinkValueType, HexaScript::AssociatedPairOffsets.size()> links = [] {
-    std::array<LinkValueType, HexaScript::AssociatedPairOffsets.size()> all{};
+  static const std::array<LinkValueType, TripleRule::AssociatedPairOffsets.size()> links = [] {
+    std::array<LinkValueType, TripleRule::AssociatedPairOffsets.size()> all{};
     for (std::size_t i = 0; i < all.size(); ++i) {
-      const auto& [first, second] = HexaScript::AssociatedPairOffsets[i];
+      const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
       all[i] = GridLinks::GetLinkValueType(first.x, first.y, second.x, second.y);
     }
     return all;
   }();
   usablePairs_.clear();
   std::optional<int32_t> fixed;
-  // The pairs of HexaScript::GetAssociatedPairs that imply a value.
+  // The pairs of TripleRule::AssociatedPairs that imply a value.
   for (std::size_t i = 0; i < links.size(); ++i) {
-    const auto& [first, second] = HexaScript::AssociatedPairOffsets[i];
-    const std::optional<int32_t>& p = CountingValueAt(cell.X() + first.x, cell.Y() + first.y);
+    const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
+    const std::optional<int32_t>& p = CountingValueAt(cellX + first.x, cellY + first.y);
     if (!p) continue;  // most places around a candidate are empty
-    const std::optional<int32_t>& q = CountingValueAt(cell.X() + second.x, cell.Y() + second.y);
+    const std::optional<int32_t>& q = CountingValueAt(cellX + second.x, cellY + second.y);
     if (!q) continue;
     const LinkValueType link = links[i];
-    const std::optional<int32_t> value = HexaPair::GetAssociatedValue(p, q, link);
+    const std::optional<int32_t> value = TripleRule::AssociatedValue(p, q, link);
     if (!value || !IsAllowedGeneratedValue(*value)) continue;
     if (fixed && *fixed != *value) return false;
     fixed = value;
@@ -177,33 +184,26 @@ bool GameSource::TryPickGeneratedMove(HexaScript& cell, std::span<const RowPathE
   }
   if (usablePairs_.empty()) return false;
   const LinkValueType chosen = usablePairs_[static_cast<std::size_t>(Draw(usablePairs_.size()))];
-  candidate = {&cell, *fixed, RowSegmentLimit::IsSkip2Link(chosen)};
+  candidate = {cell, *fixed, RowSegmentLimit::IsSkip2Link(chosen)};
   // The generated moves pass the rule on their own, since each was allowed when it was added, so
   // only the candidate's own lines can fail.
-  if (movesGridHoldsMoves_ && movesGrid_.Contains(cell.X(), cell.Y())) {
-    return movesGrid_.CandidateLinesSatisfy(cell.X(), cell.Y(), candidate.middle);
+  if (movesGridHoldsMoves_ && movesGrid_.Contains(cellX, cellY)) {
+    return movesGrid_.CandidateLinesSatisfy(cellX, cellY, candidate.middle);
   }
-  return RowSegmentLimit::CandidateLinesSatisfy(moves, cell.X(), cell.Y(), candidate.middle, columns, rows);
+  return RowSegmentLimit::CandidateLinesSatisfy(moves, cellX, cellY, candidate.middle, columns, rows);
 }
 
-void GameSource::ReadNeighbourhood(const CellGrid& grid) {
-  const CellGrid::Columns& columns = grid.data();
-  std::size_t rows = 0;
-  for (const std::vector<CellRef>& column : columns) rows = std::max(rows, column.size());
-  padded_ = PaddedGrid(static_cast<int>(columns.size()), static_cast<int>(rows), Border);
+void GameSource::ReadNeighbourhood() {
+  padded_ = PaddedGrid(board_.ColumnCount(), board_.RowCount(), Border);
   countingValues_.assign(padded_.size, std::nullopt);
   filled_.assign(padded_.size, 0);
   emptyCells_.clear();
-  for (std::size_t x = 0; x < columns.size(); ++x) {
-    for (std::size_t y = 0; y < columns[x].size(); ++y) {
-      HexaScript* cell = columns[x][y].get();
-      if (cell == nullptr) continue;
-      // In position order, as FieldScript::HexasByState gives them.
-      if (cell->MyState() == HexaState::None) emptyCells_.push_back(cell);
-      const auto place = static_cast<std::size_t>(padded_.Place(static_cast<int>(x), static_cast<int>(y)));
-      filled_[place] = !cell->Text().empty();
-      if (cell->CountsAsTripleBase()) countingValues_[place] = cell->GetValue();
-    }
+  for (int cell = 0; cell < board_.CellCount(); ++cell) {
+    // In position order, as FieldScript::HexasByState gives them.
+    if (board_.State(cell) == HexaState::None) emptyCells_.push_back(cell);
+    const auto place = static_cast<std::size_t>(padded_.Place(board_.X(cell), board_.Y(cell)));
+    filled_[place] = !board_.Text(cell).empty();
+    if (TripleRule::CountsAsTripleBase(board_, cell)) countingValues_[place] = board_.Value(cell);
   }
 }
 
@@ -220,6 +220,17 @@ bool GameSource::HasFilledDirectNeighbour(int x, int y) const {
   return false;
 }
 
+bool GameSource::SolutionPlaysAsShown(const Game& game) {
+  if (!replaySettings_) {
+    static const GameSettings defaults;
+    replaySettings_ = *gamset;
+    replaySettings_->BaselessCellTreatment = defaults.BaselessCellTreatment;
+    replaySettings_->ContradictingCellTreatment = defaults.ContradictingCellTreatment;
+  }
+  HeadlessGame replay(game, board_.ColumnCount(), board_.RowCount(), &*replaySettings_);
+  return replay.ReplaySolution();
+}
+
 int GameSource::Draw(std::size_t count) { return random_.Range(0, static_cast<int>(count)); }
 
 bool GameSource::IsAllowedGeneratedValue(int32_t value) {
@@ -232,10 +243,10 @@ bool GameSource::IsAllowedGeneratedValue(int32_t value) {
   return known == 1;
 }
 
-void GameSource::PlaceCell(HexaScript& cell, int32_t value, std::optional<HexaState> state) {
-  cell.SetText(NumberSet::FormatActive(value));
-  if (state) cell.SetMyState(*state);
-  gl.ProcessCell(&cell);
+void GameSource::PlaceCell(int cell, int32_t value, std::optional<HexaState> state) {
+  board_.SetText(cell, NumberSet::FormatActive(value));
+  if (state) board_.SetState(cell, *state);
+  rules_.ProcessCell(cell);
 }
 
 }  // namespace qm

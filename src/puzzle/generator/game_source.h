@@ -1,11 +1,12 @@
 #pragma once
 
-// The generator of a new game for a level. It plays the game itself on the live play field: three
-// source cells in one of eleven small patterns, then one random cell after another, each derived by
-// the triple rule from two cells already set, until the newest cell's derivation is as complex as
-// the level asks; that cell becomes the target and its derivation path the solution. When a level
-// cannot be reached it falls back to lower levels. Runs synchronously within one frame on the main
-// thread and leaves the field filled; the play screen resets it.
+// The generator of a new game for a level. It plays the game itself on a board model of its own,
+// the size of the play field and under the rules engine's settings and mode: three source cells in
+// one of eleven small patterns, then one random cell after another, each derived by the triple rule
+// from two cells already set, until the newest cell's derivation is as complex as the level asks;
+// that cell becomes the target and its derivation path the solution. When a level cannot be
+// reached it falls back to lower levels. Runs synchronously within one frame on the main thread;
+// the play field is not touched.
 
 #include <array>
 #include <cstdint>
@@ -14,12 +15,15 @@
 #include <vector>
 
 #include "engine/core/random.h"
+#include "src/foundation/game_settings.h"
 #include "src/foundation/hexa_state.h"
 #include "src/foundation/settings_enums.h"
 #include "src/puzzle/board/cell_ref.h"
 #include "src/puzzle/board/link_value_type.h"
 #include "src/puzzle/board/padded_grid.h"
 #include "src/puzzle/board/square_util.h"
+#include "src/puzzle/cells/board_model.h"
+#include "src/puzzle/rules/board_rules.h"
 #include "src/puzzle/record/game.h"
 #include "src/puzzle/generator/row_segment_limit.h"
 #include "src/puzzle/generator/square_transformer.h"
@@ -28,7 +32,6 @@ namespace qm {
 
 class FieldScript;
 class GameLogic;
-class GameSettings;
 class HexaScript;
 
 // A source cell being generated.
@@ -75,6 +78,8 @@ class GameSource {
   Game CreateGameByLevel(int32_t level, int32_t columns, int32_t rows);
   // One attempt; none when it fails.
   std::optional<Game> TryCreateGameByLevel(int32_t level, int32_t columns, int32_t rows);
+  // The board of the last attempt, as it was left (before the game was centred).
+  const BoardModel& Board() const { return board_; }
 
   static int32_t MinComplexityByLevel(int32_t level);
   // level, level - 1, ..., 1; empty for a level of 0 or below.
@@ -104,7 +109,7 @@ class GameSource {
 
  private:
   struct Candidate {
-    HexaScript* cell;
+    int cell;
     int32_t value;
     bool middle;
   };
@@ -114,19 +119,24 @@ class GameSource {
                                                                          int32_t rows);
   std::vector<PrimitiveCell> generateRandomSourceInCenterUnchecked(int32_t level, int32_t columns, int32_t rows);
   bool AllSourceCellsOnField(std::span<const PrimitiveCell> sources) const;
-  // Places one random derivable cell; null when no empty cell qualifies.
-  HexaScript* generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows);
-  bool TryPickGeneratedMove(HexaScript& cell, std::span<const RowPathEntry> moves, int32_t columns, int32_t rows,
+  // Places one random derivable cell; -1 when no empty cell qualifies.
+  int generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows);
+  bool TryPickGeneratedMove(int cell, std::span<const RowPathEntry> moves, int32_t columns, int32_t rows,
                             Candidate& candidate);
   // The empty (None) cells, and which cells hold text and the values of those that count as
   // triple bases by place on a copy of the grid with a border of Border free places; read once
   // per move, since every candidate looks at up to sixteen cells around it.
-  void ReadNeighbourhood(const CellGrid& grid);
+  void ReadNeighbourhood();
   // None off the field, for a cell that does not count, or one without a value.
   const std::optional<int32_t>& CountingValueAt(int x, int y) const;
   bool HasFilledDirectNeighbour(int x, int y) const;
   // The value as text, then the state when given, then the rules engine's re-check.
-  void PlaceCell(HexaScript& cell, int32_t value, std::optional<HexaState> state);
+  void PlaceCell(int cell, int32_t value, std::optional<HexaState> state);
+  // Whether the game's solution, entered in order on a board holding only its sources (with the
+  // default cell treatments), grounds every cell and wins. Grounding orients a pair by the order in
+  // which its cells grounded, so a solution that the generator's fuller board derives can still fail
+  // to ground on its own.
+  bool SolutionPlaysAsShown(const Game& game);
   // Range(0, count): one of count choices.
   int Draw(std::size_t count);
   // GameSettings::IsAllowedGeneratedCellValue for a non-target cell, remembered for small values
@@ -149,7 +159,12 @@ class GameSource {
   std::vector<std::optional<int32_t>> countingValues_;
   std::vector<char> filled_;
   // The cells in state None.
-  std::vector<HexaScript*> emptyCells_;
+  std::vector<int> emptyCells_;
+  // The settings of the replay: the engine's, with the default cell treatments.
+  std::optional<GameSettings> replaySettings_;
+  // The board the games are played on, and the rules on it.
+  BoardModel board_;
+  BoardRules rules_{board_};
   static constexpr int32_t AllowedCacheMin = -512;
   // 0 unknown, 1 allowed, 2 not allowed; for values from AllowedCacheMin on.
   std::array<uint8_t, 1024> allowedCache_{};

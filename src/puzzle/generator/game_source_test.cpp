@@ -1,4 +1,5 @@
 #include "src/puzzle/generator/game_source.h"
+#include "src/puzzle/rules/headless_game.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -53,17 +54,19 @@ class GameSourceTest : public test_support::GameLogicTest {
                                    " (min complexity " +
                                    std::to_string(GameSource::MinComplexityByLevel(generated.level)) + ").");
     }
-    // The field still holds the generated cells, before centring: the sources give the shift.
+    // The generator's board still holds the generated cells, before centring: the sources give the
+    // shift.
+    const BoardModel& board = source.Board();
     GridIndex fieldMin{columns, rows};
-    for (const CellRef& ref : field->HexasByState(HexaState::Source)) {
-      fieldMin = {std::min(fieldMin.x, ref->X()), std::min(fieldMin.y, ref->Y())};
+    for (int i = 0; i < board.CellCount(); ++i) {
+      if (board.State(i) == HexaState::Source) fieldMin = {std::min(fieldMin.x, board.X(i)), std::min(fieldMin.y, board.Y(i))};
     }
     GridIndex gameMin{columns, rows};
     for (const GameEntry& s : generated.game.s) gameMin = {std::min(gameMin.x, s[0]), std::min(gameMin.y, s[1])};
     for (const GameEntry& cell : *generated.game.sol) {
-      const HexaScript& placed = Cell(cell[0] - gameMin.x + fieldMin.x, cell[1] - gameMin.y + fieldMin.y);
-      EXPECT_EQ(placed.GetValue(), cell[2]);
-      generated.path.push_back({cell[0], cell[1], placed.LastPlacedViaSkip2});
+      const int placed = board.IndexOf(cell[0] - gameMin.x + fieldMin.x, cell[1] - gameMin.y + fieldMin.y);
+      EXPECT_EQ(board.Value(placed), cell[2]);
+      generated.path.push_back({cell[0], cell[1], board.PlacedViaSkip2(placed)});
     }
     return generated;
   }
@@ -229,7 +232,37 @@ TEST_F(GameSourceTest, ManySeedsGiveTheSameGamesUnderEveryTreatment) {
       }
     }
   }
-  EXPECT_EQ(digest, 13856472604597666131ull);
+  EXPECT_EQ(digest, 12708814819241354165ull);
+}
+
+// Grounding orients a pair by the order in which its cells grounded, so a solution derived on the
+// generator's fuller board may not ground when entered on its own; such a game is drawn again.
+TEST_F(GameSourceTest, EveryGameCanBeWonByEnteringItsSolutionInOrder) {
+  GameSettings defaults;
+  const auto replays = [&](const Game& game) {
+    HeadlessGame replay(game, kColumns, kRows, &defaults);
+    return replay.ReplaySolution();
+  };
+  // Games that cannot be won so: in N+0 and in N, the pair before the last cells orients the wrong
+  // way on a board of the sources alone.
+  for (const auto& [set, json] : {
+           std::pair{"N+0", R"({"t":[[4, 8, 2]],"s":[[4, 4, 1], [4, 3, 0], [5, 5, 1]],"sol":[[3, 3, 1], [6, 6, 1], )"
+                            R"([5, 3, 1], [5, 4, 0], [5, 6, 1], [5, 7, 2], [4, 8, 2]],"n":"N+0","gv":8})"},
+           std::pair{"N", R"({"t":[[6, 8, 42]],"s":[[4, 3, 1], [4, 4, 1], [6, 3, 5]],"sol":[[4, 5, 2], [5, 3, 4], )"
+                          R"([3, 3, 3], [4, 6, 3], [4, 7, 5], [5, 5, 3], [3, 7, 9], [5, 7, 14], [6, 8, 42]],"gv":12})"},
+       }) {
+    UseNumberSet(set);
+    EXPECT_FALSE(replays(Game::FromJson(json))) << json;
+  }
+  // The second was the generator's game for this seed before it replayed its solutions.
+  UseNumberSet("N");
+  host.settings.BaselessCellTreatment = BaselessCellTreatment::Allow;
+  host.settings.ContradictingCellTreatment = ContradictingCellTreatment::Disable;
+  EXPECT_TRUE(replays(Generate(10, 1).game));
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    UseNumberSet("N+0");
+    EXPECT_TRUE(replays(Generate(7, seed).game)) << "seed " << seed;
+  }
 }
 
 // The play screen generates with the engine it then plays on; generation's scratch-board mode must

@@ -6,6 +6,7 @@
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/text_util.h"
 #include "src/puzzle/numbers/code_text.h"
+#include "src/puzzle/numbers/number_representation.h"
 
 namespace qm {
 
@@ -42,6 +43,7 @@ void AllowedNumbers::SetActive(std::string_view code) {
   state.spec = &Interned(spec);
   state.code = spec.Code();
   state.hasSession = true;
+  ActiveNumbersEpoch::Advance();
 }
 
 void AllowedNumbers::ResetForTests() {

@@ -87,12 +87,12 @@ const Spec*& NumberRepresentation::ActiveSlot() {
 
 const Spec& NumberRepresentation::Active() { return *ActiveSlot(); }
 
-void NumberRepresentation::SetActive(std::string_view code) {
-  const Spec* spec = Find(code);
-  ActiveSlot() = spec ? spec : &Decimal();
-}
+void NumberRepresentation::SetActive(std::string_view code) { SetActive(Find(code)); }
 
-void NumberRepresentation::SetActive(const Spec* spec) { ActiveSlot() = spec ? spec : &Decimal(); }
+void NumberRepresentation::SetActive(const Spec* spec) {
+  ActiveSlot() = spec ? spec : &Decimal();
+  ActiveNumbersEpoch::Advance();
+}
 
 void NumberRepresentation::ResetForTests() { SetActive(nullptr); }
 

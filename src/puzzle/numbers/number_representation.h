@@ -8,6 +8,17 @@
 
 namespace qm {
 
+// Counts the changes of the active number set and the active representation, so that values read
+// from texts can be kept until one of them changes.
+class ActiveNumbersEpoch {
+ public:
+  static uint64_t Current() { return epoch_; }
+  static void Advance() { ++epoch_; }
+
+ private:
+  static inline uint64_t epoch_ = 1;
+};
+
 // The text forms of cell values: decimal, signed bases 2, 4, 8 and 16 with a minus sign, and
 // fixed-width complement codes. Values are 32-bit everywhere; only their text changes.
 class NumberRepresentation {

@@ -19,15 +19,30 @@ std::optional<NumberRules::NumberSetFacts> PuzzleNumberRules::ParseNumberSet(std
   return FactsOf(spec);
 }
 
-std::optional<std::string> PuzzleNumberRules::NormalizeRepresentationCode(std::string_view code) const {
+namespace {
+
+const NumberRepresentation::Spec* SpecOfCode(std::string_view code) {
   const NumberRepresentation::Spec* spec = nullptr;
-  if (!NumberRepresentation::TryGet(NumberRepresentation::NormalizeCode(code), spec)) return std::nullopt;
+  return NumberRepresentation::TryGet(NumberRepresentation::NormalizeCode(code), spec) ? spec : nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> PuzzleNumberRules::NormalizeRepresentationCode(std::string_view code) const {
+  const NumberRepresentation::Spec* spec = SpecOfCode(code);
+  if (!spec) return std::nullopt;
   return spec->Code();
 }
 
 std::optional<NumberRules::ValueRange> PuzzleNumberRules::ActiveRepresentationRange() const {
   const NumberRepresentation::Spec& active = NumberRepresentation::Active();
   return ValueRange{active.MinValue(), active.MaxValue()};
+}
+
+std::optional<NumberRules::ValueRange> PuzzleNumberRules::RepresentationRange(std::string_view code) const {
+  const NumberRepresentation::Spec* spec = SpecOfCode(code);
+  if (!spec) return std::nullopt;
+  return ValueRange{spec->MinValue(), spec->MaxValue()};
 }
 
 std::optional<NumberRules::NumberSetFacts> PuzzleNumberRules::AllowedNumbersSession() const {

@@ -14,6 +14,7 @@ class PuzzleNumberRules final : public NumberRules {
   std::optional<NumberSetFacts> ParseNumberSet(std::string_view code) const override;
   std::optional<std::string> NormalizeRepresentationCode(std::string_view code) const override;
   std::optional<ValueRange> ActiveRepresentationRange() const override;
+  std::optional<ValueRange> RepresentationRange(std::string_view code) const override;
   std::optional<NumberSetFacts> AllowedNumbersSession() const override;
   bool SessionAllowsMinus() const override;
   bool SessionContains(int32_t value) const override;

@@ -205,6 +205,29 @@ GameIdxBounds Game::GetIdxBounds() const {
   return bounds.value_or(GameIdxBounds{});
 }
 
+Game Game::FromJsonOnField(std::string_view text, int32_t columns, int32_t rows) {
+  Game game = FromJson(text);
+  game.RequireCellsOnField(columns, rows);
+  return game;
+}
+
+void Game::RequireCellsOnField(int32_t columns, int32_t rows) const {
+  const auto check = [&](const GameEntries& entries) {
+    for (const GameEntry& entry : entries) {
+      if (entry.size() < 2) continue;
+      if (entry[0] < 0 || entry[0] >= columns || entry[1] < 0 || entry[1] >= rows) {
+        throw std::logic_error("Cell [" + std::to_string(entry[0]) + ", " + std::to_string(entry[1]) +
+                               "] lies off the " + std::to_string(columns) + " x " + std::to_string(rows) +
+                               " field.");
+      }
+    }
+  };
+  check(t);
+  check(s);
+  if (sol) check(*sol);
+  if (st) check(*st);
+}
+
 std::string Game::FormatValue(int32_t v) const {
   NumberSetSpec set;
   if (NumberSet::TryParse(AllowedNumbersCode(), set) && set.IsFinite()) return set.Format(v);

@@ -104,6 +104,11 @@ class Game {
   // Throws JsonReadError for text that is not JSON, std::logic_error "String <text> cannot be parsed
   // to the game" when the top value is not an object, and the errors of FromDict.
   static Game FromJson(std::string_view text);
+  // The same, refusing a game that does not fit a columns x rows field: a located target, source,
+  // solution or state cell off the field is an invalid-operation error.
+  static Game FromJsonOnField(std::string_view text, int32_t columns, int32_t rows);
+  // The refusal of FromJsonOnField for a game already read.
+  void RequireCellsOnField(int32_t columns, int32_t rows) const;
   // Reads a game object. Errors: std::invalid_argument "gDict" for a value that is not an object;
   // InvalidCastError for a member of the wrong JSON type; FormatError for a malformed position or
   // gv; std::logic_error with the reader's messages otherwise, also for a value that the game's

@@ -26,9 +26,11 @@
 #include "src/foundation/hexa_state.h"
 #include "src/foundation/settings_enums.h"
 #include "src/puzzle/board/cell_ref.h"
-#include "src/puzzle/board/padded_grid.h"
+#include "src/puzzle/cells/board_model.h"
 #include "src/puzzle/cells/field_controller.h"
+#include "src/puzzle/cells/hexa_script.h"
 #include "src/puzzle/record/game.h"
+#include "src/puzzle/rules/board_rules.h"
 #include "src/puzzle/rules/game_event.h"
 #include "src/puzzle/rules/game_logic_host.h"
 #include "src/puzzle/rules/game_move_sound.h"
@@ -65,21 +67,9 @@ class GameLogic final : public IGameLogicState {
   GameLogic(const GameLogic&) = delete;
   GameLogic& operator=(const GameLogic&) = delete;
 
-  // While one lives, the field is the generator's scratch board: nothing is shown or edited, so
-  // the strict-construction locks are left as they are and a path search keeps only the target's
-  // path. Everything the generator reads (states, values, grounding, levels) is kept as in play.
-  class GeneratingScope {
-   public:
-    explicit GeneratingScope(GameLogic& gl) : gl(gl), was(std::exchange(gl.generating, true)) {}
-    ~GeneratingScope() { gl.generating = was; }
-    GeneratingScope(const GeneratingScope&) = delete;
-    GeneratingScope& operator=(const GeneratingScope&) = delete;
-
-   private:
-    GameLogic& gl;
-    bool was;
-  };
-  bool IsGenerating() const { return generating; }
+  // The generator plays its games on a board of its own, so the engine never runs in its
+  // scratch-board mode.
+  bool IsGenerating() const { return rules_.mode.generating; }
 
   // ---- set-up and moves ----
   // Puts the game on the field: targets, sources, the checks the sources imply. The record is
@@ -116,6 +106,8 @@ class GameLogic final : public IGameLogicState {
   const GameSettings& MyGameSettings() const;
   // Null when the play screen has no dispatcher or settings.
   const GameSettings* TryGameSettings() const;
+  // The settings and mode the rules run under now (the generator plays its games under them).
+  BoardRules::Mode RulesMode() const { return Rules().mode; }
 
   // ---- targets ----
   // A value-only target's winning cell, else the cell at the target's position; null without one.
@@ -198,9 +190,6 @@ class GameLogic final : public IGameLogicState {
     int IndexOf(const HexaScript& cell) const;
     HexaScript* At(int x, int y) const;
     int ColumnCount() const { return static_cast<int>(columnStart.size()) - 1; }
-    // The longest column.
-    int RowCount() const;
-    PaddedGrid Padded(int border) const { return PaddedGrid(ColumnCount(), RowCount(), border); }
   };
   // Rebuilt on every call: cheap, and safe against a field that was laid out again.
   const FieldCells& Cells() const;
@@ -215,6 +204,9 @@ class GameLogic final : public IGameLogicState {
 
   // Re-checks the cell and its sixteen neighbours.
   static void CheckWithNeighbours(HexaScript& cell);
+  // The model's rules, bound to the play field's model (an empty one without a field) and to the
+  // current settings and mode.
+  BoardRules& Rules() const;
   // ProcessCell without the undo and redo branch; records only when mayRecord.
   void RecheckCell(HexaScript& cell, bool mayRecord);
   void ProcessCellAfterUndoRedo();
@@ -224,7 +216,7 @@ class GameLogic final : public IGameLogicState {
   void ClearPlayerSetCellValues();
   void LockAllPlayFieldCellsForShowSolution();
   void RefreshTargetCellPresentation();
-  HexaState EmptiedState(const HexaScript& cell) const;
+  HexaState EmptiedState(const HexaScript& cell) const { return Rules().EmptiedState(cell.ModelIndex()); }
 
   // The move group being recorded: a snapshot of the field when it was opened, and the diff
   // written into the log when it is closed.
@@ -239,6 +231,8 @@ class GameLogic final : public IGameLogicState {
   void StartIntermediateBlink(HexaScript& reached);
   void StopIntermediateBlink();
   std::optional<int32_t> RequiredTargetValue(int32_t index) const;
+  // The play-field cell at an index of the field's model; null for -1.
+  HexaScript* CellAtModelIndex(int index) const;
   void StartOnDispatcher(eng::Routine routine) const;
 
   IGameLogicHost& ctr;
@@ -259,30 +253,12 @@ class GameLogic final : public IGameLogicState {
   bool recordingOpen = false;
   bool deferRecording = false;
   bool moveInHand = false;
-  bool generating = false;
   // Closing actions of blinks outlive the engine; they check this first.
   std::shared_ptr<int> alive = std::make_shared<int>(0);
 
   mutable FieldCells fieldCells;
-  // Scratch space of grounding, the locks and the path search, kept between calls.
-  std::vector<int> groundStep;
-  std::vector<char> marks;
-  // The values of the base cells by place while the strict locks are worked out.
-  std::vector<std::optional<int32_t>> baseValues;
-  std::vector<int> newly;
-  std::vector<int> level;
-  std::vector<uint64_t> pathBits;
-  struct PathSearchScratch {
-    std::vector<int> candidates;
-    std::vector<int> countingIndex;
-    std::vector<std::pair<int, int>> pairs;
-    std::vector<size_t> pairStart;
-    std::vector<int> reached;
-    std::vector<uint64_t> reachedBits;
-    std::vector<uint64_t> offered;
-    std::vector<uint64_t> shortest;
-  };
-  PathSearchScratch pathScratch;
+  mutable BoardModel ownModel;
+  mutable BoardRules rules_{ownModel};
 };
 
 }  // namespace qm

@@ -36,18 +36,6 @@ void AppendUnique(std::vector<T*>& cells, T* cell) {
   if (cell && std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
 }
 
-// Appends a cell that sorts after the path's last one, in a spare node when there is one.
-void AddToPath(HexaCellSet& path, HexaScript* cell, std::vector<HexaCellSet::node_type>& spareNodes) {
-  if (spareNodes.empty()) {
-    path.insert(path.end(), CellRef(cell));
-    return;
-  }
-  HexaCellSet::node_type node = std::move(spareNodes.back());
-  spareNodes.pop_back();
-  node.value() = CellRef(cell);
-  path.insert(path.end(), std::move(node));
-}
-
 std::vector<CellRef> PathInOrder(const HexaScript& cell) { return {cell.Path.begin(), cell.Path.end()}; }
 
 // Waits for the server's answer; the local total is saved already, so a failure is only logged.
@@ -73,8 +61,12 @@ void GameLogic::StartOnDispatcher(eng::Routine routine) const {
 }
 
 std::optional<int32_t> GameLogic::RequiredTargetValue(int32_t index) const {
-  if (!g || !g->HasRequiredTargetValue(index)) return std::nullopt;
-  return g->getTargetValue(index);
+  return g ? BoardRules::RequiredTargetValue(*g, index) : std::nullopt;
+}
+
+HexaScript* GameLogic::CellAtModelIndex(int index) const {
+  const std::vector<HexaScript*>& cells = Cells().cells;
+  return index >= 0 && static_cast<size_t>(index) < cells.size() ? cells[static_cast<size_t>(index)] : nullptr;
 }
 
 // ---- targets ----
@@ -102,9 +94,7 @@ bool GameLogic::IsLocatedTargetCell(const HexaScript* cell) const {
   });
 }
 
-bool GameLogic::IsAllValueOnlyTargets(const GameEntries& t) {
-  return !t.empty() && std::all_of(t.begin(), t.end(), [](const GameEntry& entry) { return entry.size() == 1; });
-}
+bool GameLogic::IsAllValueOnlyTargets(const GameEntries& t) { return BoardRules::IsAllValueOnlyTargets(t); }
 
 bool GameLogic::ValueOnlyValueExistsOnField(int32_t value) const {
   const std::vector<HexaScript*>& cells = Cells().cells;
@@ -114,25 +104,12 @@ bool GameLogic::ValueOnlyValueExistsOnField(int32_t value) const {
 }
 
 int32_t GameLogic::FirstMissingValueOnlyTargetIndex() const {
-  if (!g || !g->TargetExists()) return 0;
-  for (int32_t i = 0; i < g->TargetCount(); ++i) {
-    const std::optional<int32_t> value = RequiredTargetValue(i);
-    if (value && !ValueOnlyValueExistsOnField(*value)) return i;
-  }
-  return g->TargetCount() - 1;
+  return g ? BoardRules::FirstMissingValueOnlyTargetIndex(Rules().Model(), *g) : 0;
 }
 
 HexaScript* GameLogic::FindValueOnlyWinningCell(int32_t index) const {
-  const std::optional<int32_t> value = RequiredTargetValue(index);
-  const GameSettings* settings = TryGameSettings();
-  if (!value || !Allowed(settings, *value)) return nullptr;
-  for (HexaScript* cell : Cells().cells) {
-    if (cell && cell->MyState() != S::Source && cell->GetValue() == *value &&
-        CellHasValidFibImplication(cell, *value, settings)) {
-      return cell;
-    }
-  }
-  return nullptr;
+  if (!g) return nullptr;
+  return CellAtModelIndex(BoardRules::FindValueOnlyWinningCell(Rules().Model(), *g, index, TryGameSettings()));
 }
 
 std::vector<HexaScript*> GameLogic::GetAllValueOnlyWinningCells() const {
@@ -145,39 +122,14 @@ std::vector<HexaScript*> GameLogic::GetAllValueOnlyWinningCells() const {
 void GameLogic::SyncValueOnlyTargetProgressFromField(bool allowIntermediateBlink) {
   if (!g || !IsAllValueOnlyTargets(g->t)) return;
   const int32_t previous = currentTargetIndex;
-  currentTargetIndex = FirstMissingValueOnlyTargetIndex();
-
-  std::vector<HexaScript*> winners;
-  std::vector<HexaScript*> newWinners;
-  for (int32_t i = 0; i < g->TargetCount(); ++i) {
-    HexaScript* winner = FindValueOnlyWinningCell(i);
-    if (!winner) continue;
-    AppendUnique(winners, winner);
-    if (winner->MyState() == S::TargetAchieved) continue;
-    winner->IsGrounded = true;
-    winner->SetMyState(S::TargetAchieved);
-    newWinners.push_back(winner);
-  }
-  // A value the player changed no longer counts.
-  bool fellBack = false;
-  for (HexaScript* cell : Cells().cells) {
-    if (!cell || cell->MyState() != S::TargetAchieved ||
-        std::find(winners.begin(), winners.end(), cell) != winners.end()) {
-      continue;
-    }
-    cell->SetMyState(cell->IsGrounded ? S::SetAndGrounded : S::Set);
-    fellBack = true;
-  }
-
-  if (!newWinners.empty() || fellBack) {
-    setGroundedFlagGlobally();
-    ApplyPlayFieldTreatments(true);
-  }
-  if (fellBack || previous != currentTargetIndex || !newWinners.empty()) {
+  const BoardRules::ValueOnlyProgress progress = Rules().SyncValueOnlyTargets(*g);
+  currentTargetIndex = progress.currentTargetIndex;
+  if (progress.fellBack || previous != currentTargetIndex || !progress.newWinners.empty()) {
     GameLogicServices::Current().RefreshTargetChip();
   }
-  if (allowIntermediateBlink && !newWinners.empty() && !HasCompleteSolutionOnField() && TryGameSettings()) {
-    HexaScript* last = newWinners.back();
+  if (allowIntermediateBlink && !progress.newWinners.empty() && !HasCompleteSolutionOnField() && TryGameSettings()) {
+    HexaScript* last = CellAtModelIndex(progress.newWinners.back());
+    if (!last) return;
     CalculatePathOfTargetCell(last);
     StopIntermediateBlink();
     StartIntermediateBlink(*last);
@@ -188,37 +140,15 @@ void GameLogic::SyncValueOnlyTargetProgressFromField(bool allowIntermediateBlink
 
 bool GameLogic::CellHasValidFibImplication(const HexaScript* cell, int32_t value, const GameSettings* settings) {
   if (!cell || !cell->MyFieldScript()) return false;
-  bool considered = false;
-  for (const HexaPair& pair : cell->GetAssociatedPairList()) {
-    if (!PairIsGroundedOrSource(pair)) continue;
-    considered = true;
-    const std::optional<int32_t> implied = pair.GetAssociatedValue();
-    // A diagonal whose quotient is not unique implies nothing, but may still hold.
-    const bool confirms = implied ? *implied == value && Allowed(settings, *implied)
-                                  : Allowed(settings, value) && pair.AssociatedEquationHolds(value);
-    if (!confirms) return false;
-  }
-  return considered;
+  return BoardRules::CellHasValidFibImplication(cell->Model(), cell->ModelIndex(), value, settings);
 }
 
 bool GameLogic::hasValidSolutionOnField(int32_t index) const {
-  if (!g || index < 0 || index >= g->TargetCount()) return false;
-  if (!g->HasTargetLocation(index)) return FindValueOnlyWinningCell(index) != nullptr;
-  const GameEntry& entry = g->t[static_cast<size_t>(index)];
-  const HexaScript* cell = Cells().At(entry[0], entry[1]);
-  const std::optional<int32_t> value = cell ? cell->GetValue() : std::nullopt;
-  if (!value) return false;
-  if (const std::optional<int32_t> required = RequiredTargetValue(index); required && *required != *value) return false;
-  const GameSettings* settings = TryGameSettings();
-  return Allowed(settings, *value) && CellHasValidFibImplication(cell, *value, settings);
+  return g && BoardRules::HasValidSolutionOnField(Rules().Model(), *g, index, TryGameSettings());
 }
 
 bool GameLogic::HasCompleteSolutionOnField() const {
-  if (!g || !g->TargetExists()) return false;
-  for (int32_t i = 0; i < g->TargetCount(); ++i) {
-    if (!hasValidSolutionOnField(i)) return false;
-  }
-  return true;
+  return g && BoardRules::HasCompleteSolutionOnField(Rules().Model(), *g, TryGameSettings());
 }
 
 bool GameLogic::checkEndOfGame() const {
@@ -229,153 +159,11 @@ bool GameLogic::checkEndOfGame() const {
 // ---- derivation paths and complexity ----
 
 void GameLogic::CalculatePathOfTargetCell(HexaScript* target) {
-  const FieldCells& field = Cells();
-  const std::vector<HexaScript*>& cells = field.cells;
-  const size_t count = cells.size();
-  const size_t words = (count + 63) / 64;
-  const GameSettings* settings = TryGameSettings();
-  constexpr int kLeftOut = -2;
-  constexpr int kUnderived = -1;
-
-  // level: a cell's derivation level, kUnderived for a candidate; pathBits: each cell's path.
-  level.assign(count, kLeftOut);
-  pathBits.assign(count * words, 0);
-  // The old paths' nodes hold the new paths: each move recomputes every path, and allocating their
-  // nodes anew was a good part of the search.
-  PathSearchScratch& scratch = pathScratch;
-  std::vector<HexaCellSet::node_type> spareNodes;
-  std::vector<int>& candidates = scratch.candidates;
-  candidates.clear();
-  for (size_t i = 0; i < count; ++i) {
-    HexaScript* cell = cells[i];
-    if (!cell) continue;
-    const HexaState state = cell->MyState();
-    if (state == S::Error || state == S::FutureTarget) continue;
-    const std::optional<int32_t> value = cell->GetValue();
-    if (!value && state != S::TargetMutable && state != S::Target) continue;
-    while (!cell->Path.empty()) spareNodes.push_back(cell->Path.extract(cell->Path.begin()));
-    cell->Path = HexaCellSet();
-    if (state == S::Source) {
-      cell->Lev = 0;
-      level[i] = 0;
-      continue;
-    }
-    cell->Lev = -1;
-    level[i] = kUnderived;
-    // A value the settings reject is never derived.
-    if (!value || Allowed(settings, *value)) candidates.push_back(static_cast<int>(i));
-  }
-
-  // The pairs of each candidate as cell indices; they do not change during the search.
-  std::vector<std::pair<int, int>>& pairs = scratch.pairs;
-  std::vector<size_t>& pairStart = scratch.pairStart;
-  pairs.clear();
-  pairStart.clear();
-  // The pairs as HexaScript::GetAssociatedPairs finds them, read from the counting cells' indices
-  // on a grid with a border of two free places: each move searches again, over every filled cell.
-  const PaddedGrid grid = field.Padded(2);
-  std::vector<int>& counting = scratch.countingIndex;
-  counting.assign(grid.size, -1);
-  for (int x = 0; x < field.ColumnCount(); ++x) {
-    for (int i = field.columnStart[x]; i < field.columnStart[x + 1]; ++i) {
-      const HexaScript* cell = cells[static_cast<size_t>(i)];
-      if (cell && cell->CountsAsTripleBase()) {
-        counting[static_cast<size_t>(grid.Place(x, i - field.columnStart[x]))] = i;
-      }
-    }
-  }
-  for (const int x : candidates) {
-    pairStart.push_back(pairs.size());
-    const HexaScript& cell = *cells[static_cast<size_t>(x)];
-    if (field.IndexOf(cell.X(), cell.Y()) != x) {
-      for (const AssociatedPairs::Pair& pair : cell.GetAssociatedPairs()) {
-        pairs.emplace_back(field.IndexOf(*pair.as1), field.IndexOf(*pair.as2));
-      }
-      continue;
-    }
-    const int at = grid.Place(cell.X(), cell.Y());
-    for (const auto& [first, second] : HexaScript::AssociatedPairOffsets) {
-      const int a = counting[static_cast<size_t>(at + grid.Offset(first.x, first.y))];
-      const int b = a >= 0 ? counting[static_cast<size_t>(at + grid.Offset(second.x, second.y))] : -1;
-      if (b >= 0) pairs.emplace_back(a, b);
-    }
-  }
-  pairStart.push_back(pairs.size());
-
-  const int targetIndex = target ? field.IndexOf(*target) : -1;
-  const auto levelOf = [&](int i) { return i >= 0 ? level[static_cast<size_t>(i)] : kLeftOut; };
-  std::vector<int>& reached = scratch.reached;
-  std::vector<uint64_t>& reachedBits = scratch.reachedBits;
-  std::vector<uint64_t>& offered = scratch.offered;
-  std::vector<uint64_t>& shortest = scratch.shortest;
-  offered.assign(words, 0);
-  shortest.assign(words, 0);
-  for (int n = 1;; ++n) {
-    reached.clear();
-    reachedBits.clear();
-    for (size_t k = 0; k < candidates.size(); ++k) {
-      const int x = candidates[k];
-      if (level[static_cast<size_t>(x)] != kUnderived) continue;
-      int best = -1;
-      for (size_t p = pairStart[k]; p < pairStart[k + 1]; ++p) {
-        const auto [a, b] = pairs[p];
-        const int la = levelOf(a);
-        const int lb = levelOf(b);
-        // One cell from the last level, the other derived.
-        if (!((la == n - 1 && lb >= 0) || (lb == n - 1 && la >= 0))) continue;
-        int size = 0;
-        for (size_t w = 0; w < words; ++w) {
-          offered[w] = pathBits[static_cast<size_t>(a) * words + w] | pathBits[static_cast<size_t>(b) * words + w];
-          if (w == static_cast<size_t>(x) / 64) offered[w] |= uint64_t{1} << (x % 64);
-          size += std::popcount(offered[w]);
-        }
-        // The first of the shortest paths, in pair order.
-        if (best >= 0 && size >= best) continue;
-        best = size;
-        shortest.swap(offered);
-      }
-      if (best < 0) continue;
-      reached.push_back(x);
-      reachedBits.insert(reachedBits.end(), shortest.begin(), shortest.end());
-    }
-    // Cells of this level were not used for others of the same level.
-    for (size_t j = 0; j < reached.size(); ++j) {
-      const auto x = static_cast<size_t>(reached[j]);
-      level[x] = n;
-      cells[x]->Lev = n;
-      std::copy_n(reachedBits.begin() + static_cast<std::ptrdiff_t>(j * words), words,
-                  pathBits.begin() + static_cast<std::ptrdiff_t>(x * words));
-    }
-    if (reached.empty() || std::find(reached.begin(), reached.end(), targetIndex) != reached.end()) break;
-  }
-
-  for (size_t i = 0; i < count; ++i) {
-    if (level[i] < 1) continue;
-    // The generator reads the target's path only.
-    if (generating && static_cast<int>(i) != targetIndex) continue;
-    HexaCellSet& path = cells[i]->Path;
-    // Set bits only, in ascending order (grid order): a path holds few of the field's cells.
-    for (size_t w = 0; w < words; ++w) {
-      for (uint64_t bits = pathBits[i * words + w]; bits != 0; bits &= bits - 1) {
-        const size_t j = w * 64 + static_cast<size_t>(std::countr_zero(bits));
-        AddToPath(path, cells[j], spareNodes);
-      }
-    }
-  }
+  Rules().CalculatePathOfTargetCell(target ? Cells().IndexOf(*target) : -1);
 }
 
 int32_t GameLogic::SortPathCalculateComplexity(HexaScript* cell) {
-  if (!cell || cell->Path.empty()) return 0;
-  HexaCellSet byLevel(HexaCellOrder::ByLevel());
-  for (const CellRef& member : cell->Path) {
-    if (member) byLevel.insert(member);
-  }
-  cell->Path = std::move(byLevel);
-  std::map<int32_t, int64_t> perLevel;
-  for (const CellRef& member : cell->Path) ++perLevel[member->Lev];
-  int64_t complexity = 0;
-  for (const auto& [lev, k] : perLevel) complexity += k * (k + 1) / 2;
-  return static_cast<int32_t>(std::min<int64_t>(complexity, std::numeric_limits<int32_t>::max()));
+  return cell ? BoardRules::SortPathCalculateComplexity(cell->Model(), cell->ModelIndex()) : 0;
 }
 
 // ---- next target and focus ----
@@ -399,21 +187,8 @@ void GameLogic::StopIntermediateBlink() {
 void GameLogic::OnIntermediateTargetBlinkFinished() { currentIntermediateBlinkCoroutine.reset(); }
 
 void GameLogic::PromoteCurrentTargetAndAdvance(HexaScript* reached) {
-  if (!reached) return;
-  reached->IsGrounded = true;
-  reached->SetMyState(S::TargetAchieved);
-  ++currentTargetIndex;
-  if (g && g->HasTargetLocation(currentTargetIndex)) {
-    const GameEntry& next = g->t[static_cast<size_t>(currentTargetIndex)];
-    if (HexaScript* cell = Cells().At(next[0], next[1])) {
-      // The player now writes this target.
-      cell->SetText("");
-      cell->IsGrounded = false;
-      cell->SetMyState(S::TargetMutable);
-    }
-  }
-  // The reached target now counts in its neighbours' triples.
-  CheckWithNeighbours(*reached);
+  if (!reached || !g) return;
+  currentTargetIndex = Rules().PromoteTarget(*g, currentTargetIndex, reached->ModelIndex());
   GameLogicServices::Current().RefreshTargetChip();
   setGroundedFlagGlobally();
   ApplyPlayFieldTreatments(false);
@@ -460,7 +235,7 @@ void GameLogic::TryAutoFocusReadyTarget() {
 }
 
 bool GameLogic::CellIsGroundedOrSource(const HexaScript* cell) {
-  return cell && (cell->IsGrounded || cell->MyState() == S::Source || cell->MyState() == S::TargetAchieved);
+  return cell && BoardRules::CellIsGroundedOrSource(cell->Model(), cell->ModelIndex());
 }
 
 bool GameLogic::PairIsGroundedOrSource(const HexaPair& pair) {

@@ -64,6 +64,56 @@ TEST_F(GameSetUp, AForcedTargetTakesTheFirstFocus) {
   EXPECT_EQ(logic().GetFirstFocus(), &Cell(3, 5));
 }
 
+TEST_F(GameSetUp, StartsFromCleanCellsWhenTheSourcesImplyNothing) {
+  // In N no pair of these sources yields a third cell, so set-up re-checks nothing.
+  Start(kRowGame);
+  Commit(3, 5, "2");
+  ASSERT_TRUE(Cell(9, 9).IsStrictConstructionLocked());
+  ASSERT_TRUE(Cell(3, 5).IsGrounded);
+  Start(R"({"t":[[6,6]],"s":[[4,6,2],[3,6,4],[4,4,5]],"n":"N"})");
+  for (int x = 0; x < kColumns; ++x) {
+    for (int y = 0; y < kRows; ++y) {
+      const HexaScript& cell = Cell(x, y);
+      EXPECT_FALSE(cell.IsStrictConstructionLocked()) << x << "," << y;
+      if (cell.MyState() != S::Source) {
+        EXPECT_FALSE(cell.IsGrounded) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(Cell(3, 5).Text(), "");
+}
+
+TEST_F(GameSetUp, CellsOffTheFieldAreIgnoredWithoutOverflow) {
+  Start(R"({"t":[[2147483647,0,2]],"s":[[3,3,1],[-2147483648,2147483647,4]]})");
+  EXPECT_EQ(Cell(3, 3).MyState(), S::Source);
+  EXPECT_EQ(logic().GetTargetCell(0), nullptr);
+}
+
+TEST(GameOnField, ARecordWithCellsOffTheFieldIsRefusedByTheReader) {
+  struct Case {
+    std::string_view json;
+    const char* error;  // null: accepted
+  };
+  for (const Case& c : {
+           Case{R"({"t":[[2147483647,0,2]],"s":[[3,3,1]]})", "Cell [2147483647, 0] lies off the 10 x 12 field."},
+           Case{R"({"t":[[4,4,2]],"s":[[3,-1,1]]})", "Cell [3, -1] lies off the 10 x 12 field."},
+           Case{R"({"t":[[4,4,2]],"s":[[3,3,1]],"sol":[[10,0,1]]})", "Cell [10, 0] lies off the 10 x 12 field."},
+           Case{R"({"t":[[4,4,2]],"s":[[3,3,1]],"st":[[0,12,1]]})", "Cell [0, 12] lies off the 10 x 12 field."},
+           Case{R"({"t":[[7],[9,11]],"s":[[0,0,1]]})", nullptr},
+       }) {
+    if (!c.error) {
+      EXPECT_NO_THROW(Game::FromJsonOnField(c.json, 10, 12)) << c.json;
+      continue;
+    }
+    try {
+      Game::FromJsonOnField(c.json, 10, 12);
+      ADD_FAILURE() << c.json;
+    } catch (const std::logic_error& error) {
+      EXPECT_STREQ(error.what(), c.error);
+    }
+  }
+}
+
 class Moves : public GameLogicTest {};
 
 TEST_F(Moves, EachMoveIsJudgedAndSounded) {

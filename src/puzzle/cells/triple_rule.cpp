@@ -1,0 +1,183 @@
+#include "src/puzzle/cells/triple_rule.h"
+
+#include "src/foundation/game_settings.h"
+#include "src/puzzle/cells/board_model.h"
+#include "src/puzzle/cells/field_controller.h"
+#include "src/puzzle/numbers/number_set.h"
+#include "src/puzzle/numbers/number_set_ops.h"
+#include "src/puzzle/record/game.h"
+
+namespace qm {
+
+namespace {
+
+using L = LinkValueType;
+using S = HexaState;
+
+std::optional<int32_t> Combine(int32_t p, int32_t q, LinkValueType link) {
+  // For a distance-2 pair the upper (on the horizontal, the right) end comes first.
+  const bool swap = NumberSetOps::IsUp2Family(link);
+  return NumberSetOps::Combine(&NumberSet::Active(), swap ? q : p, swap ? p : q, NumberSetOps::KindFromLink(link));
+}
+
+const Game* CurrentGameOf(const BoardModel& model) {
+  const IGameLogicState* rules = model.RulesEngine();
+  return rules ? rules->CurrentGame() : nullptr;
+}
+
+}  // namespace
+
+// ---- values ----
+
+std::optional<int32_t> TripleRule::AssociatedValue(std::optional<int32_t> p, std::optional<int32_t> q,
+                                                   LinkValueType link) {
+  if (!p || !q || link == L::None) return std::nullopt;
+  return Combine(*p, *q, link);
+}
+
+bool TripleRule::EquationHolds(int32_t p, int32_t q, LinkValueType link, int32_t cellValue) {
+  if (link == L::None) return false;
+  if (!NumberSetOps::IsDiagonalLink(link)) {
+    const std::optional<int32_t> implied = Combine(p, q, link);
+    return implied && *implied == cellValue;
+  }
+  // ProductHolds(lower end, middle, upper end), placed by where the cell stands.
+  const NumberSetSpec& set = NumberSet::Active();
+  switch (link) {
+    case L::UpLeft:
+    case L::UpRight:
+      return set.ProductHolds(p, q, cellValue);
+    case L::DownLeft:
+    case L::DownRight:
+      return set.ProductHolds(cellValue, q, p);
+    case L::DownLeft2:
+    case L::DownRight2:
+      return set.ProductHolds(q, cellValue, p);
+    default:  // UpLeft2, UpRight2
+      return set.ProductHolds(p, cellValue, q);
+  }
+}
+
+bool TripleRule::ImpliesThirdCells(std::optional<int32_t> p, std::optional<int32_t> q, LinkValueType link) {
+  if (!p || !q || link == L::None) return false;
+  return NumberSetOps::IsDiagonalLink(link) || Combine(*p, *q, link);
+}
+
+// ---- pairs on the model ----
+
+LinkValueType TripleRule::Link(const BoardModel& model, int as1, int as2) {
+  if (as1 < 0 || as2 < 0) return L::None;
+  return GridLinks::GetLinkValueType(model.X(as1), model.Y(as1), model.X(as2), model.Y(as2));
+}
+
+std::optional<int32_t> TripleRule::AssociatedValue(const BoardModel& model, int as1, int as2) {
+  if (as1 < 0 || as2 < 0) return std::nullopt;
+  const std::optional<int32_t> p = model.Value(as1);
+  const std::optional<int32_t> q = p ? model.Value(as2) : std::nullopt;
+  return q ? AssociatedValue(p, q, Link(model, as1, as2)) : std::nullopt;
+}
+
+bool TripleRule::AssociatedEquationHolds(const BoardModel& model, int as1, int as2, int32_t cellValue) {
+  if (as1 < 0 || as2 < 0) return false;
+  const std::optional<int32_t> p = model.Value(as1);
+  const std::optional<int32_t> q = p ? model.Value(as2) : std::nullopt;
+  return q && EquationHolds(*p, *q, Link(model, as1, as2), cellValue);
+}
+
+bool TripleRule::HasConnectedCells(const BoardModel& model, int as1, int as2) {
+  if (as1 < 0 || as2 < 0) return false;
+  const std::optional<int32_t> p = model.Value(as1);
+  const std::optional<int32_t> q = p ? model.Value(as2) : std::nullopt;
+  return q && ImpliesThirdCells(p, q, Link(model, as1, as2));
+}
+
+IndexPairs TripleRule::AssociatedPairs(const BoardModel& model, int index) {
+  IndexPairs pairs;
+  const int x = model.X(index);
+  const int y = model.Y(index);
+  const auto counting = [&](GridIndex offset) {
+    const int cell = model.IndexOf(x + offset.x, y + offset.y);
+    return cell >= 0 && CountsAsTripleBase(model, cell) ? cell : -1;
+  };
+  for (const auto& [first, second] : AssociatedPairOffsets) {
+    const int as1 = counting(first);
+    const int as2 = as1 >= 0 ? counting(second) : -1;
+    if (as2 >= 0) pairs.Add(as1, as2);
+  }
+  return pairs;
+}
+
+std::array<int, 16> TripleRule::ConnectedCells(const BoardModel& model, int index) {
+  std::array<int, 16> cells{};
+  const int x = model.X(index);
+  const int y = model.Y(index);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const int distance = i < LineSteps.size() ? 1 : 2;
+    const GridIndex step = LineSteps[i % LineSteps.size()];
+    cells[i] = model.IndexOf(x + distance * step.x, y + distance * step.y);
+  }
+  return cells;
+}
+
+// ---- cell status ----
+
+bool TripleRule::IsLastGameTarget(const BoardModel& model, int index) {
+  const Game* game = CurrentGameOf(model);
+  if (!game || game->t.empty()) return true;
+  const GameEntry& last = game->t.back();
+  return last.size() < 2 || (last[0] == model.X(index) && last[1] == model.Y(index));
+}
+
+bool TripleRule::MatchesCurrentWritableTargetCoordinates(const BoardModel& model, int index) {
+  const IGameLogicState* rules = model.RulesEngine();
+  const Game* game = rules ? rules->CurrentGame() : nullptr;
+  if (!game) return false;
+  const int32_t current = rules->CurrentTargetIndex();
+  if (current < 0 || current >= game->TargetCount()) return false;
+  const GameEntry& target = game->t[static_cast<std::size_t>(current)];
+  return target.size() >= 2 && target[0] == model.X(index) && target[1] == model.Y(index);
+}
+
+bool TripleRule::IsOpenWritableTargetCell(const BoardModel& model, int index) {
+  const HexaState state = model.State(index);
+  if (state == S::TargetMutable) return true;
+  return IsEditableState(state) && MatchesCurrentWritableTargetCoordinates(model, index);
+}
+
+HexaState TripleRule::EmptyConflictState(const BoardModel& model, int index) {
+  if (!model.IsPlayField()) return S::Conflict;
+  const GameSettings* settings = model.Settings(index);
+  if (!settings) return S::None;
+  return settings->ContradictingCellTreatment != ContradictingCellTreatment::Error ? S::Conflict : S::None;
+}
+
+void TripleRule::CheckMyStatus(BoardModel& model, int index) {
+  const bool open = IsOpenWritableTargetCell(model, index);
+  if (!IsEditableState(model.State(index))) return;
+  const GameSettings* settings = model.Settings(index);
+  const IndexPairs pairs = AssociatedPairs(model, index);
+  if (const std::optional<int32_t> value = model.Value(index)) {
+    if (settings && !settings->IsAllowedCellValue(*value)) return model.SetState(index, S::Error);
+    for (const IndexPairs::Pair& pair : pairs) {
+      if (!AssociatedEquationHolds(model, pair.as1, pair.as2, *value)) return model.SetState(index, S::Error);
+    }
+    return model.SetState(index, open ? S::TargetMutable : S::Set);
+  }
+  // In an infinite set, text the representation cannot read counts as empty.
+  if (!model.Text(index).empty() && NumberSet::Active().IsFinite()) return model.SetState(index, S::Error);
+  const HexaState blocked = open ? S::TargetMutable : EmptyConflictState(model, index);
+  std::optional<int32_t> implied;
+  for (const IndexPairs::Pair& pair : pairs) {
+    const std::optional<int32_t> value = AssociatedValue(model, pair.as1, pair.as2);
+    if (!value) continue;
+    if (!implied) {
+      implied = value;
+    } else if (*value != *implied) {
+      return model.SetState(index, blocked);
+    }
+  }
+  if (implied && settings && !settings->IsAllowedCellValue(*implied)) return model.SetState(index, blocked);
+  model.SetState(index, open ? S::TargetMutable : S::None);
+}
+
+}  // namespace qm

@@ -1,0 +1,544 @@
+#include "src/puzzle/rules/board_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
+#include <map>
+
+#include "src/foundation/game_settings.h"
+#include "src/puzzle/board/square_util.h"
+#include "src/puzzle/cells/board_model.h"
+#include "src/puzzle/cells/play_field_presentation.h"
+#include "src/puzzle/cells/triple_rule.h"
+#include "src/puzzle/numbers/number_set.h"
+#include "src/puzzle/record/game.h"
+
+namespace qm {
+
+namespace {
+
+using S = HexaState;
+
+bool Allowed(const GameSettings* settings, int32_t value) { return !settings || settings->IsAllowedCellValue(value); }
+
+// State writes redraw a cell, so an unchanged state is not written again.
+void SetStateIfChanged(BoardModel& model, int index, HexaState state) {
+  if (model.State(index) != state) model.SetState(index, state);
+}
+
+// Calls visit(a) for every cell on a line with cell b at distance 1 or 2.
+template <class Visit>
+void ForEachLineNeighbour(const BoardModel& model, int b, Visit&& visit) {
+  const int x = model.X(b);
+  const int y = model.Y(b);
+  for (int distance = 1; distance <= 2; ++distance) {
+    for (const auto& [dx, dy] : TripleRule::LineSteps) {
+      const int a = model.IndexOf(x + distance * dx, y + distance * dy);
+      if (a >= 0) visit(a);
+    }
+  }
+}
+
+// Calls visit(t) for every third cell of the pair (as1, as2) that passes `wanted`: beyond each end
+// at distance 1, the middle at distance 2. Most pairs of a filled region have no wanted third
+// cell, and their values are then not read at all.
+template <class Wanted, class Visit>
+void ForEachThirdCell(const BoardModel& model, int as1, int as2, Wanted&& wanted, Visit&& visit) {
+  const int x1 = model.X(as1);
+  const int y1 = model.Y(as1);
+  const int x2 = model.X(as2);
+  const int y2 = model.Y(as2);
+  const int dx = x2 - x1;
+  const int dy = y2 - y1;
+  std::array<int, 2> found{};
+  std::size_t count = 0;
+  const auto consider = [&](int x, int y) {
+    const int t = model.IndexOf(x, y);
+    if (t >= 0 && wanted(t)) found[count++] = t;
+  };
+  if (dx % 2 == 0 && dy % 2 == 0) {
+    consider(x1 + dx / 2, y1 + dy / 2);
+  } else {
+    consider(x2 + dx, y2 + dy);
+    consider(x1 - dx, y1 - dy);
+  }
+  if (count == 0 || !TripleRule::HasConnectedCells(model, as1, as2)) return;
+  for (std::size_t i = 0; i < count; ++i) visit(found[i]);
+}
+
+}  // namespace
+
+// ---- set-up ----
+
+void BoardRules::SetTarget(int column, int row, std::optional<int32_t> value, HexaState state) {
+  BoardModel& model = *model_;
+  const int index = model.IndexOf(column, row);
+  if (index < 0) return;
+  model.SetText(index, value ? NumberSet::FormatActive(*value) : std::string());
+  if (state == S::Target || state == S::FutureTarget) model.SetGrounded(index, false);
+  if (state == S::TargetAchieved) model.SetGrounded(index, true);
+  model.SetState(index, state);
+}
+
+void BoardRules::SetSource(int column, int row, int32_t value) {
+  BoardModel& model = *model_;
+  const int index = model.IndexOf(column, row);
+  if (index < 0) return;
+  model.SetText(index, NumberSet::FormatActive(value));
+  model.SetState(index, S::Source);
+}
+
+std::vector<int> BoardRules::PlaceGame(const Game& game, bool playerMode) {
+  model_->ClearRuleState();
+  for (int32_t i = 0; i < game.TargetCount(); ++i) {
+    const GameEntry& entry = game.t[static_cast<std::size_t>(i)];
+    if (entry.size() < 2) continue;  // value-only targets stay off the field
+    std::optional<int32_t> value;
+    HexaState state;
+    if (playerMode) {
+      // The player writes the current target; later ones show their value when they require one.
+      if (i > 0 && game.HasRequiredTargetValue(i)) value = game.getTargetValue(i);
+      state = i == 0 ? S::TargetMutable : S::FutureTarget;
+    } else {
+      if (entry.size() >= 3) value = entry[2];
+      state = value ? S::Target : S::TargetMutable;
+    }
+    SetTarget(entry[0], entry[1], value, state);
+  }
+  std::vector<int> sources;
+  for (const GameEntry& entry : game.s) {
+    if (entry.size() < 3) continue;
+    SetSource(entry[0], entry[1], entry[2]);
+    if (const int index = model_->IndexOf(entry[0], entry[1]); index >= 0) sources.push_back(index);
+  }
+  // The third cells of every pair of sources on a line, in position order.
+  std::vector<int> implied;
+  const BoardModel& model = *model_;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    for (std::size_t j = i + 1; j < sources.size(); ++j) {
+      const int as1 = sources[i];
+      const int as2 = sources[j];
+      if (TripleRule::Link(model, as1, as2) == LinkValueType::None) continue;
+      ForEachThirdCell(model, as1, as2, [](int) { return true; }, [&](int t) { implied.push_back(t); });
+    }
+  }
+  std::sort(implied.begin(), implied.end());
+  implied.erase(std::unique(implied.begin(), implied.end()), implied.end());
+  return implied;
+}
+
+// ---- moves ----
+
+void BoardRules::CheckWithNeighbours(BoardModel& model, int index) {
+  TripleRule::CheckMyStatus(model, index);
+  for (const int other : TripleRule::ConnectedCells(model, index)) {
+    if (other >= 0) TripleRule::CheckMyStatus(model, other);
+  }
+}
+
+void BoardRules::ProcessCell(int index) {
+  if (index < 0) return;
+  CheckWithNeighbours(*model_, index);
+  SetGroundedFlagGlobally();
+  ApplyPlayFieldTreatments(false);
+}
+
+void BoardRules::SetGroundedFlagGlobally() {
+  BoardModel& model = *model_;
+  const int count = model.CellCount();
+  // groundStep: the step in which a cell was grounded (the roots in step 0), -1 while it is not;
+  // marks: 1 for a candidate not yet grounded.
+  groundStep_.assign(static_cast<std::size_t>(count), -1);
+  marks_.assign(static_cast<std::size_t>(count), 0);
+  newly_.clear();
+  for (int i = 0; i < count; ++i) {
+    const HexaState state = model.State(i);
+    if (!TripleRule::IsSet(model, i)) {
+      if (state == S::Source || state == S::TargetAchieved ||
+          (state == S::Target && TripleRule::CountsAsTripleBase(model, i))) {
+        model.SetGrounded(i, true);
+        groundStep_[static_cast<std::size_t>(i)] = 0;
+        newly_.push_back(i);
+      }
+    } else if (state != S::Error) {
+      marks_[static_cast<std::size_t>(i)] = 1;
+    } else {
+      // A value that breaks a triple grounds nothing, and is not grounded itself.
+      model.SetGrounded(i, false);
+    }
+  }
+
+  // Every pair with a cell of the newest step, oriented as the pair sets give it: the cell
+  // grounded earlier first, and within one step the one earlier in grid order.
+  for (int step = 0; !newly_.empty(); ++step) {
+    next_.clear();
+    for (const int b : newly_) {
+      ForEachLineNeighbour(model, b, [&](int a) {
+        const int stepOfA = groundStep_[static_cast<std::size_t>(a)];
+        if (stepOfA < 0 || stepOfA > step || (stepOfA == step && a > b)) return;
+        const auto candidate = [&](int t) { return marks_[static_cast<std::size_t>(t)] != 0; };
+        ForEachThirdCell(model, a, b, candidate, [&](int t) {
+          marks_[static_cast<std::size_t>(t)] = 0;
+          groundStep_[static_cast<std::size_t>(t)] = step + 1;
+          next_.push_back(t);
+        });
+      });
+    }
+    newly_.swap(next_);
+  }
+
+  const HexaState ungrounded = PlayFieldPresentation::UngroundedFilledState(mode.settings, mode.playLike);
+  for (int i = 0; i < count; ++i) {
+    const HexaState state = model.State(i);
+    if (groundStep_[static_cast<std::size_t>(i)] >= 0) {
+      if (state == S::Source || state == S::TargetAchieved) continue;
+      model.SetGrounded(i, true);
+      if (state == S::Target || state == S::FutureTarget) continue;
+      const bool target = TripleRule::IsAnyTargetState(state) || TripleRule::IsOpenWritableTargetCell(model, i);
+      SetStateIfChanged(model, i, target ? S::TargetMutable : S::SetAndGrounded);
+    } else if (marks_[static_cast<std::size_t>(i)]) {
+      model.SetGrounded(i, false);
+      const bool target = state == S::TargetMutable || TripleRule::IsOpenWritableTargetCell(model, i);
+      SetStateIfChanged(model, i, target && ungrounded != S::Error ? S::TargetMutable : ungrounded);
+    }
+  }
+}
+
+// ---- treatments ----
+
+void BoardRules::ApplyPlayFieldTreatments(bool skipCascade) {
+  if (mode.playLike && (!mode.settings || mode.settings->BaselessCellTreatment == BaselessCellTreatment::Disable)) {
+    if (!skipCascade) CascadeClearUngroundedFilled();
+    if (!mode.generating) ApplyStrictConstructionLocks();
+    return;
+  }
+  if (mode.generating) return;
+  for (int i = 0; i < model_->CellCount(); ++i) model_->SetLocked(i, false);
+}
+
+HexaState BoardRules::EmptiedState(int index) const {
+  return model_->State(index) == S::TargetMutable || TripleRule::IsOpenWritableTargetCell(*model_, index)
+             ? S::TargetMutable
+             : S::None;
+}
+
+void BoardRules::CascadeClearUngroundedFilled() {
+  BoardModel& model = *model_;
+  for (int pass = 0; pass < CascadeMaxPasses; ++pass) {
+    collected_.clear();
+    for (int i = 0; i < model.CellCount(); ++i) {
+      if (!TripleRule::IsSet(model, i)) continue;
+      const HexaState state = model.State(i);
+      if (state == S::SetAndUngrounded || (state == S::TargetMutable && !model.IsGrounded(i))) collected_.push_back(i);
+    }
+    if (collected_.empty()) return;
+    for (const int i : collected_) {
+      const HexaState emptied = EmptiedState(i);
+      model.SetText(i, "");
+      model.SetGrounded(i, false);
+      model.SetState(i, emptied);
+    }
+    for (const int i : collected_) CheckWithNeighbours(model, i);
+    SetGroundedFlagGlobally();
+  }
+}
+
+void BoardRules::ApplyStrictConstructionLocks() {
+  BoardModel& model = *model_;
+  const int columns = model.ColumnCount();
+  const int rows = model.RowCount();
+  // An empty cell is implied when two base cells (sources and grounded cells) complete a triple
+  // with it. Asked per empty cell over its twelve triples, on the base cells' values copied to a
+  // grid with a border of two free places: no bounds checks, and no cell read twice. Runs after
+  // every move, so this is the rules engine's hottest loop.
+  const PaddedGrid grid(columns, rows, 2);
+  baseValues_.assign(grid.size, std::nullopt);
+  for (int i = 0; i < model.CellCount(); ++i) {
+    if (model.State(i) == S::Source || model.IsGrounded(i)) {
+      baseValues_[static_cast<std::size_t>(grid.Place(model.X(i), model.Y(i)))] = model.Value(i);
+    }
+  }
+  // The pair of the places u and v as the grid scan meets it: the cell earlier in grid order first.
+  const auto connected = [&](int u, int v) {
+    const int first = std::min(u, v);
+    const int second = std::max(u, v);
+    const std::optional<int32_t>& p = baseValues_[static_cast<std::size_t>(first)];
+    const std::optional<int32_t>& q = baseValues_[static_cast<std::size_t>(second)];
+    return p && q &&
+           TripleRule::ImpliesThirdCells(p, q,
+                                         GridLinks::GetLinkValueType(grid.ShiftedX(first), grid.ShiftedY(first),
+                                                                     grid.ShiftedX(second), grid.ShiftedY(second)));
+  };
+  const auto implied = [&](int x, int y) {
+    const int p = grid.Place(x, y);
+    for (const auto& [dx, dy] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{-1, 1}, std::pair{1, 0}}) {
+      const int step = grid.Offset(dx, dy);
+      if (!baseValues_[static_cast<std::size_t>(p + step)] && !baseValues_[static_cast<std::size_t>(p - step)]) continue;
+      if (connected(p + step, p + 2 * step) || connected(p - step, p + step) || connected(p - step, p - 2 * step)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int i = 0; i < model.CellCount(); ++i) {
+    model.SetLocked(i, TripleRule::IsEditableState(model.State(i)) && model.Text(i).empty() &&
+                           model.State(i) != S::Conflict && !implied(model.X(i), model.Y(i)));
+  }
+}
+
+// ---- paths and complexity ----
+
+void BoardRules::CalculatePathOfTargetCell(int target) {
+  BoardModel& model = *model_;
+  const auto count = static_cast<std::size_t>(model.CellCount());
+  const std::size_t words = (count + 63) / 64;
+  const GameSettings* settings = mode.settings;
+  constexpr int kLeftOut = -2;
+  constexpr int kUnderived = -1;
+
+  // level_: a cell's derivation level, kUnderived for a candidate; pathBits_: each cell's path.
+  level_.assign(count, kLeftOut);
+  pathBits_.assign(count * words, 0);
+  candidates_.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    const int cell = static_cast<int>(i);
+    const HexaState state = model.State(cell);
+    if (state == S::Error || state == S::FutureTarget) continue;
+    const std::optional<int32_t> value = model.Value(cell);
+    if (!value && state != S::TargetMutable && state != S::Target) continue;
+    model.Path(cell).clear();
+    if (state == S::Source) {
+      model.SetLev(cell, 0);
+      level_[i] = 0;
+      continue;
+    }
+    model.SetLev(cell, -1);
+    level_[i] = kUnderived;
+    // A value the settings reject is never derived.
+    if (!value || Allowed(settings, *value)) candidates_.push_back(cell);
+  }
+
+  // The pairs of each candidate as cell indices, as TripleRule::AssociatedPairs finds them, read
+  // from the counting cells on a grid with a border of two free places; they do not change during
+  // the search.
+  pairs_.clear();
+  pairStart_.clear();
+  const PaddedGrid grid(model.ColumnCount(), model.RowCount(), 2);
+  countingIndex_.assign(grid.size, -1);
+  for (int i = 0; i < model.CellCount(); ++i) {
+    if (TripleRule::CountsAsTripleBase(model, i)) countingIndex_[static_cast<std::size_t>(grid.Place(model.X(i), model.Y(i)))] = i;
+  }
+  for (const int x : candidates_) {
+    pairStart_.push_back(pairs_.size());
+    const int at = grid.Place(model.X(x), model.Y(x));
+    for (const auto& [first, second] : TripleRule::AssociatedPairOffsets) {
+      const int a = countingIndex_[static_cast<std::size_t>(at + grid.Offset(first.x, first.y))];
+      const int b = a >= 0 ? countingIndex_[static_cast<std::size_t>(at + grid.Offset(second.x, second.y))] : -1;
+      if (b >= 0) pairs_.emplace_back(a, b);
+    }
+  }
+  pairStart_.push_back(pairs_.size());
+
+  const auto levelOf = [&](int i) { return i >= 0 ? level_[static_cast<std::size_t>(i)] : kLeftOut; };
+  offered_.assign(words, 0);
+  shortest_.assign(words, 0);
+  for (int n = 1;; ++n) {
+    reached_.clear();
+    reachedBits_.clear();
+    for (std::size_t k = 0; k < candidates_.size(); ++k) {
+      const int x = candidates_[k];
+      if (level_[static_cast<std::size_t>(x)] != kUnderived) continue;
+      int best = -1;
+      for (std::size_t p = pairStart_[k]; p < pairStart_[k + 1]; ++p) {
+        const auto [a, b] = pairs_[p];
+        const int la = levelOf(a);
+        const int lb = levelOf(b);
+        // One cell from the last level, the other derived.
+        if (!((la == n - 1 && lb >= 0) || (lb == n - 1 && la >= 0))) continue;
+        int size = 0;
+        for (std::size_t w = 0; w < words; ++w) {
+          offered_[w] = pathBits_[static_cast<std::size_t>(a) * words + w] | pathBits_[static_cast<std::size_t>(b) * words + w];
+          if (w == static_cast<std::size_t>(x) / 64) offered_[w] |= uint64_t{1} << (x % 64);
+          size += std::popcount(offered_[w]);
+        }
+        // The first of the shortest paths, in pair order.
+        if (best >= 0 && size >= best) continue;
+        best = size;
+        shortest_.swap(offered_);
+      }
+      if (best < 0) continue;
+      reached_.push_back(x);
+      reachedBits_.insert(reachedBits_.end(), shortest_.begin(), shortest_.end());
+    }
+    // Cells of this level were not used for others of the same level.
+    for (std::size_t j = 0; j < reached_.size(); ++j) {
+      const auto x = static_cast<std::size_t>(reached_[j]);
+      level_[x] = n;
+      model.SetLev(reached_[j], n);
+      std::copy_n(reachedBits_.begin() + static_cast<std::ptrdiff_t>(j * words), words,
+                  pathBits_.begin() + static_cast<std::ptrdiff_t>(x * words));
+    }
+    if (reached_.empty() || std::find(reached_.begin(), reached_.end(), target) != reached_.end()) break;
+  }
+
+  for (std::size_t i = 0; i < count; ++i) {
+    if (level_[i] < 1) continue;
+    // The generator reads the target's path only.
+    if (mode.generating && static_cast<int>(i) != target) continue;
+    std::vector<int>& path = model.Path(static_cast<int>(i));
+    // Set bits only, in ascending order (position order): a path holds few of the field's cells.
+    for (std::size_t w = 0; w < words; ++w) {
+      for (uint64_t bits = pathBits_[i * words + w]; bits != 0; bits &= bits - 1) {
+        path.push_back(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+      }
+    }
+  }
+}
+
+int32_t BoardRules::SortPathCalculateComplexity(BoardModel& model, int index) {
+  if (index < 0 || model.Path(index).empty()) return 0;
+  std::vector<int>& path = model.Path(index);
+  // Non-target cells by level, then position; target cells last, among themselves by position.
+  const auto before = [&model](int a, int b) {
+    const bool aTarget = TripleRule::IsAnyTargetState(model.State(a));
+    const bool bTarget = TripleRule::IsAnyTargetState(model.State(b));
+    if (aTarget != bTarget) return bTarget;
+    if (!aTarget && model.Lev(a) != model.Lev(b)) return model.Lev(a) < model.Lev(b);
+    return a < b;
+  };
+  std::sort(path.begin(), path.end(), before);
+  std::map<int32_t, int64_t> perLevel;
+  for (const int member : path) ++perLevel[model.Lev(member)];
+  int64_t complexity = 0;
+  for (const auto& [lev, k] : perLevel) complexity += k * (k + 1) / 2;
+  return static_cast<int32_t>(std::min<int64_t>(complexity, std::numeric_limits<int32_t>::max()));
+}
+
+// ---- win check ----
+
+bool BoardRules::CellIsGroundedOrSource(const BoardModel& model, int index) {
+  return index >= 0 &&
+         (model.IsGrounded(index) || model.State(index) == S::Source || model.State(index) == S::TargetAchieved);
+}
+
+bool BoardRules::CellHasValidFibImplication(const BoardModel& model, int index, int32_t value,
+                                            const GameSettings* settings) {
+  if (index < 0) return false;
+  bool considered = false;
+  for (const IndexPairs::Pair& pair : TripleRule::AssociatedPairs(model, index)) {
+    if (!CellIsGroundedOrSource(model, pair.as1) || !CellIsGroundedOrSource(model, pair.as2)) continue;
+    considered = true;
+    const std::optional<int32_t> implied = TripleRule::AssociatedValue(model, pair.as1, pair.as2);
+    // A diagonal whose quotient is not unique implies nothing, but may still hold.
+    const bool confirms = implied ? *implied == value && Allowed(settings, *implied)
+                                  : Allowed(settings, value) && TripleRule::AssociatedEquationHolds(
+                                                                    model, pair.as1, pair.as2, value);
+    if (!confirms) return false;
+  }
+  return considered;
+}
+
+bool BoardRules::IsAllValueOnlyTargets(const GameEntries& t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](const GameEntry& entry) { return entry.size() == 1; });
+}
+
+std::optional<int32_t> BoardRules::RequiredTargetValue(const Game& game, int32_t index) {
+  if (!game.HasRequiredTargetValue(index)) return std::nullopt;
+  return game.getTargetValue(index);
+}
+
+int BoardRules::FindValueOnlyWinningCell(const BoardModel& model, const Game& game, int32_t index,
+                                         const GameSettings* settings) {
+  const std::optional<int32_t> value = RequiredTargetValue(game, index);
+  if (!value || !Allowed(settings, *value)) return -1;
+  for (int i = 0; i < model.CellCount(); ++i) {
+    if (model.State(i) != S::Source && model.Value(i) == *value &&
+        CellHasValidFibImplication(model, i, *value, settings)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int32_t BoardRules::FirstMissingValueOnlyTargetIndex(const BoardModel& model, const Game& game) {
+  if (!game.TargetExists()) return 0;
+  for (int32_t t = 0; t < game.TargetCount(); ++t) {
+    const std::optional<int32_t> value = RequiredTargetValue(game, t);
+    if (!value) continue;
+    bool held = false;
+    for (int i = 0; i < model.CellCount() && !held; ++i) held = model.State(i) != S::Source && model.Value(i) == *value;
+    if (!held) return t;
+  }
+  return game.TargetCount() - 1;
+}
+
+bool BoardRules::HasValidSolutionOnField(const BoardModel& model, const Game& game, int32_t index,
+                                         const GameSettings* settings) {
+  if (index < 0 || index >= game.TargetCount()) return false;
+  if (!game.HasTargetLocation(index)) return FindValueOnlyWinningCell(model, game, index, settings) >= 0;
+  const GameEntry& entry = game.t[static_cast<std::size_t>(index)];
+  const int cell = model.IndexOf(entry[0], entry[1]);
+  const std::optional<int32_t> value = cell >= 0 ? model.Value(cell) : std::nullopt;
+  if (!value) return false;
+  if (const std::optional<int32_t> required = RequiredTargetValue(game, index); required && *required != *value) {
+    return false;
+  }
+  return Allowed(settings, *value) && CellHasValidFibImplication(model, cell, *value, settings);
+}
+
+bool BoardRules::HasCompleteSolutionOnField(const BoardModel& model, const Game& game, const GameSettings* settings) {
+  if (!game.TargetExists()) return false;
+  for (int32_t i = 0; i < game.TargetCount(); ++i) {
+    if (!HasValidSolutionOnField(model, game, i, settings)) return false;
+  }
+  return true;
+}
+
+int32_t BoardRules::PromoteTarget(const Game& game, int32_t current, int reached) {
+  BoardModel& model = *model_;
+  model.SetGrounded(reached, true);
+  model.SetState(reached, S::TargetAchieved);
+  const int32_t next = current + 1;
+  if (game.HasTargetLocation(next)) {
+    const GameEntry& entry = game.t[static_cast<std::size_t>(next)];
+    if (const int cell = model.IndexOf(entry[0], entry[1]); cell >= 0) {
+      // The player now writes this target.
+      model.SetText(cell, "");
+      model.SetGrounded(cell, false);
+      model.SetState(cell, S::TargetMutable);
+    }
+  }
+  // The reached target now counts in its neighbours' triples.
+  CheckWithNeighbours(model, reached);
+  return next;
+}
+
+BoardRules::ValueOnlyProgress BoardRules::SyncValueOnlyTargets(const Game& game) {
+  BoardModel& model = *model_;
+  ValueOnlyProgress progress;
+  progress.currentTargetIndex = FirstMissingValueOnlyTargetIndex(model, game);
+  std::vector<int> winners;
+  for (int32_t t = 0; t < game.TargetCount(); ++t) {
+    const int winner = FindValueOnlyWinningCell(model, game, t, mode.settings);
+    if (winner < 0) continue;
+    if (std::find(winners.begin(), winners.end(), winner) == winners.end()) winners.push_back(winner);
+    if (model.State(winner) == S::TargetAchieved) continue;
+    model.SetGrounded(winner, true);
+    model.SetState(winner, S::TargetAchieved);
+    progress.newWinners.push_back(winner);
+  }
+  // A value the player changed no longer counts.
+  for (int i = 0; i < model.CellCount(); ++i) {
+    if (model.State(i) != S::TargetAchieved || std::find(winners.begin(), winners.end(), i) != winners.end()) continue;
+    model.SetState(i, model.IsGrounded(i) ? S::SetAndGrounded : S::Set);
+    progress.fellBack = true;
+  }
+  if (!progress.newWinners.empty() || progress.fellBack) {
+    SetGroundedFlagGlobally();
+    ApplyPlayFieldTreatments(true);
+  }
+  return progress;
+}
+
+}  // namespace qm
