@@ -130,7 +130,9 @@ class GameServer::Routes {
       : config_(config),
         content_(Content::Load(config.contentDir)),
         store_(std::make_unique<SqliteStore>(PrepareData(config.dataDir))),
-        rules_(config.rules ? config.rules : std::make_shared<ChainRules>()),
+        rules_(config.rules                             ? config.rules
+               : content_.competitionGames.empty() ? std::shared_ptr<const CompetitionRules>(std::make_shared<ChainRules>())
+                                                   : std::make_shared<PoolRules>(content_.competitionGames)),
         dummyHash_(HashPassword("not a password of anyone", config.passwordCost)) {}
 
   void Register(httplib::Server& http);

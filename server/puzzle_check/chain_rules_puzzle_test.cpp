@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/competition_rules.h"
+#include "server/content.h"
 #include "src/foundation/game_settings.h"
 #include "src/puzzle/numbers/allowed_numbers.h"
 #include "src/puzzle/numbers/number_representation.h"
@@ -44,6 +45,16 @@ TEST_F(ChainRulesOnTheBoard, TheAcceptedSolutionWinsTheGame) {
         ASSERT_EQ(rules_.CheckSolve(task, solution), "") << task.dump();
         EXPECT_TRUE(WinsOnTheBoard(task, solution)) << task.dump() << " " << solution.dump();
       }
+    }
+  }
+}
+
+TEST_F(ChainRulesOnTheBoard, ThePooledGamesWinByTheirSolutions) {
+  for (const auto& [level, games] : server::Content::Load(QM_SERVER_CONTENT_DIR).competitionGames) {
+    for (const auto& game : games) {
+      const json task = {{"t", game["t"]}, {"s", game["s"]}};
+      EXPECT_EQ(server::CheckByTripleRule(task, game["sol"]), "") << game.dump();
+      EXPECT_TRUE(WinsOnTheBoard(task, game["sol"])) << level << " " << game.dump();
     }
   }
 }
