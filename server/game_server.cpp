@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <regex>
 
 #include "server/json_body.h"
@@ -231,6 +232,9 @@ void GameServer::Routes::Add(httplib::Server& http, const char* method, const st
     Reply reply;
     try {
       reply = (this->*handler)(req);
+    } catch (const std::bad_optional_access&) {
+      // A row went away under a concurrent request (a deletion, a merge) after this one wrote it.
+      reply = Error(409, "The record changed meanwhile; try again");
     } catch (const std::exception& e) {
       Log(std::string("error: ") + req.method + " " + req.path + ": " + e.what());
       reply = Error(500, "Internal server error");
@@ -508,7 +512,7 @@ Reply GameServer::Routes::RegisterUser(const httplib::Request& req) {
       break;
   }
   SendVerificationMail(id, Lower(email));
-  return Json(201, Profile(*store_->FindUser(id)));
+  return Json(201, Profile(store_->FindUser(id).value()));
 }
 
 Reply GameServer::Routes::Login(const httplib::Request& req) {
@@ -553,7 +557,7 @@ Reply GameServer::Routes::VerifyEmail(const httplib::Request& req) {
   if (!fields.Ok()) return Invalid(fields.Problems());
   const auto userId = store_->UseMailToken(Sha256(token), Now());
   if (!userId) return Error(400, "Invalid or expired verification token");
-  return Json(200, Profile(*store_->FindUser(*userId)));
+  return Json(200, Profile(store_->FindUser(*userId).value()));
 }
 
 Reply GameServer::Routes::ResendVerification(const httplib::Request& req) {
@@ -646,7 +650,7 @@ Reply GameServer::Routes::PatchMe(const httplib::Request& req) {
   }
   store_->UpdateProfile(user->id, username, pending);
   if (changesEmail) SendVerificationMail(user->id, pending);
-  return Json(200, Profile(*store_->FindUser(user->id)));
+  return Json(200, Profile(store_->FindUser(user->id).value()));
 }
 
 Reply GameServer::Routes::DeleteMe(const httplib::Request& req) {
@@ -738,7 +742,7 @@ Reply GameServer::Routes::AnonymousRegister(const httplib::Request& req) {
     std::snprintf(suffix, sizeof suffix, attempt < 20 ? "%04llu" : "%06llu",
                   static_cast<unsigned long long>(RandomU64() % span));
     if (store_->RegisterAnonymous(installation, shortName, shortName + "#" + suffix, Now())) {
-      return Json(200, AnonymousJson(*store_->FindAnonymous(installation)));
+      return Json(200, AnonymousJson(store_->FindAnonymous(installation).value()));
     }
   }
   return Error(503, "No free long name; try another short name");
@@ -766,7 +770,7 @@ Reply GameServer::Routes::AnonymousScore(const httplib::Request& req) {
   const int64_t total = fields.Int("total_score", 0);
   if (!fields.Ok()) return Invalid(fields.Problems());
   if (!store_->SetAnonymousScore(installation, total, Now())) return Error(404, "Unknown installation");
-  return Json(200, AnonymousJson(*store_->FindAnonymous(installation)));
+  return Json(200, AnonymousJson(store_->FindAnonymous(installation).value()));
 }
 
 Reply GameServer::Routes::AnonymousMerge(const httplib::Request& req) {
