@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/scratch_dir_testing.h"
+#include "testing/engine/scratch_dir_testing.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/platform/scratch_dir_testing.h"
+#include "testing/engine/scratch_dir_testing.h"
 
 namespace qm {
 namespace {

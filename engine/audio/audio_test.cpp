@@ -12,7 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/resources.h"
-#include "engine/platform/scratch_dir_testing.h"
+#include "testing/engine/scratch_dir_testing.h"
 
 namespace eng {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/core/test_engine.h"
+#include "testing/engine/engine_testing.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "engine/core/test_engine.h"
+#include "testing/engine/engine_testing.h"
 
 namespace eng::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "engine/core/test_engine.h"
+#include "testing/engine/engine_testing.h"
 
 namespace eng::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/test_engine.h"
+#include "testing/engine/engine_testing.h"
 
 namespace eng::test {
 namespace {

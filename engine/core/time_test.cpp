@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/test_engine.h"
+#include "testing/engine/engine_testing.h"
 
 namespace eng::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/clipboard.h"
-#include "engine/platform/scratch_dir_testing.h"
+#include "testing/engine/scratch_dir_testing.h"
 
 namespace eng {
 namespace {

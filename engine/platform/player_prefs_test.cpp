@@ -14,7 +14,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
-#include "engine/platform/scratch_dir_testing.h"
+#include "testing/engine/scratch_dir_testing.h"
 
 namespace eng {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/platform/scratch_dir_testing.h"
+#include "testing/engine/scratch_dir_testing.h"
 
 namespace eng {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/platform/scratch_dir_testing.h"
+#include "testing/engine/scratch_dir_testing.h"
 
 namespace eng {
 namespace {

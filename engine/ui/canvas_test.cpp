@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/ui/ui_system.h"
-#include "engine/ui/ui_test_util.h"
+#include "testing/engine/ui_testing.h"
 #include "engine/world/camera.h"
 #include "engine/world/renderer.h"
 #include "engine/world/sprite.h"

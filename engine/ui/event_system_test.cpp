@@ -7,7 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/ui_test_util.h"
+#include "testing/engine/ui_testing.h"
 
 namespace eng::test {
 namespace {

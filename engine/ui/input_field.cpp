@@ -398,7 +398,7 @@ InputField::CaretShape InputField::ShapeCaret() {
   const UiText::Caret caret = text->CaretAt(ByteOffset(shown, caret_));
   const float width = static_cast<float>(std::max(1, caretWidth));
   shape.caret = {caret.x, caret.top - caret.height, width, caret.height};
-  shape.visible = anchor_ == caret_ && BlinkOn();
+  shape.visible = drawCaret && anchor_ == caret_ && BlinkOn();
   if (anchor_ != caret_) {
     const float other = text->CaretAt(ByteOffset(shown, anchor_)).x;
     shape.selection = Rect::MinMax(std::min(other, caret.x), caret.top - caret.height, std::max(other, caret.x), caret.top);

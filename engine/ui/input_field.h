@@ -68,6 +68,8 @@ class InputField final : public Selectable, public IUpdateSelectedHandler, publi
   bool customCaretColor = false;
   Color caretColor{0.196f, 0.196f, 0.196f, 1};
   int caretWidth = 1;
+  // Off when something else draws the caret (the selection is still drawn).
+  bool drawCaret = true;
   // Blinks per second; 0 keeps the caret on.
   float caretBlinkRate = 0.85f;
   Color selectionColor{0.659f, 0.808f, 1, 0.753f};

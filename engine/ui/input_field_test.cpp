@@ -6,7 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/clipboard.h"
 #include "engine/ui/ui_text.h"
-#include "engine/ui/ui_test_util.h"
+#include "testing/engine/ui_testing.h"
 
 namespace eng::test {
 namespace {
@@ -198,6 +198,9 @@ TEST_F(InputFieldTest, PlaceholderCaretBlinkAndScrolling) {
   EXPECT_FALSE(field->ShapeCaret().visible);
   h.Step(0.5);
   EXPECT_TRUE(field->ShapeCaret().visible);
+  field->drawCaret = false;  // something else draws it
+  EXPECT_FALSE(field->ShapeCaret().visible);
+  field->drawCaret = true;
   field->SetSelection(0, 1);
   EXPECT_FALSE(field->ShapeCaret().visible);  // a selection shows instead
   EXPECT_GT(field->ShapeCaret().selection.width, 0);

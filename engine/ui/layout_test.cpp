@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/ui/ui_test_util.h"
+#include "testing/engine/ui_testing.h"
 
 namespace eng::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/ui/ui_test_util.h"
+#include "testing/engine/ui_testing.h"
 
 namespace eng::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/ui/dropdown.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_text.h"
-#include "engine/ui/ui_test_util.h"
+#include "testing/engine/ui_testing.h"
 
 namespace eng::test {
 namespace {

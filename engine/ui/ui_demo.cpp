@@ -14,6 +14,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
+#include "engine/world/shape_raster.h"
 #include "engine/world/sprite.h"
 #include "engine/world/texture.h"
 
@@ -28,22 +29,11 @@ constexpr Color kText{0.92f, 0.92f, 0.92f, 1};
 constexpr Color kDim{0.78f, 0.78f, 0.80f, 1};
 constexpr float kBody = 40;
 
-// A white shape with soft edges: coverage of a rounded square (radius r) or, with r = side / 2,
-// a circle.
+// A soft rounded square (radius r) or, with r = side / 2, a circle.
 std::shared_ptr<Sprite> ShapeSprite(int side, float radius, float border) {
-  auto texture = std::make_shared<Texture2D>(side, side);
-  const float half = static_cast<float>(side) / 2;
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const float dx = std::max(0.0f, std::fabs(static_cast<float>(x) + 0.5f - half) - (half - radius));
-      const float dy = std::max(0.0f, std::fabs(static_cast<float>(y) + 0.5f - half) - (half - radius));
-      const float coverage = std::clamp(radius + 0.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-      texture->SetPixel(x, y, {1, 1, 1, coverage});
-    }
-  }
-  texture->Apply();
   const float s = static_cast<float>(side);
-  return Sprite::Create(texture, {0, 0, s, s}, {0.5f, 0.5f}, 100, {border, border, border, border});
+  return Sprite::Create(shape_raster::RoundedSquare(side, 0, radius), {0, 0, s, s}, {0.5f, 0.5f}, 100,
+                        {border, border, border, border});
 }
 
 const std::shared_ptr<Sprite>& RoundedSprite() {

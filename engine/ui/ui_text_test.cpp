@@ -1,7 +1,7 @@
 #include "engine/ui/ui_text.h"
 
 #include "engine/text/font.h"
-#include "engine/ui/ui_test_util.h"
+#include "testing/engine/ui_testing.h"
 
 namespace eng::test {
 namespace {

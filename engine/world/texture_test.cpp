@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/resources.h"
-#include "engine/platform/scratch_dir_testing.h"
+#include "testing/engine/scratch_dir_testing.h"
 #include "engine/world/sprite.h"
 
 namespace eng {

@@ -9,20 +9,29 @@
 #include "src/foundation/field_background_config.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
+#include "src/foundation/ui/dialog_layout_metrics.h"
+#include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
+#include "src/foundation/ui/kolvu_ug_ui_styles.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
 #include "src/foundation/ui/virtual_screen_ui_layout.h"
 #include "src/foundation/user_conf.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
-#include "src/shell/plain_ui.h"
+#include "src/shell/screen_settings.h"
 #include "src/shell/settings_controller_script.h"
 
 namespace qm {
 namespace {
 
-GameSettings* SettingsOf(const DispatcherScript* disp) {
-  return disp && disp->MyUserConf ? disp->MyUserConf->MyGameSettings : nullptr;
+// Spans `rect` over its parent from anchorMin to anchorMax, with zero offsets.
+eng::RectTransform* Place(eng::RectTransform* rect, eng::Vec2 anchorMin, eng::Vec2 anchorMax) {
+  rect->SetAnchorMin(anchorMin);
+  rect->SetAnchorMax(anchorMax);
+  rect->SetOffsetMin({0, 0});
+  rect->SetOffsetMax({0, 0});
+  return rect;
 }
 
 }  // namespace
@@ -37,19 +46,25 @@ void UpperMenuControllerScript::Init(DispatcherScript& dispatcher) {
 
 void UpperMenuControllerScript::BuildUiIfNeeded() {
   if (bar) return;
-  eng::RectTransform* canvas = plain_ui::EnsureScreenCanvas(gameObject(), CanvasSortingOrder);
-  bar = plain_ui::Area("UpperBar", canvas, {0, BarFromYPercent / 100}, {1, 1});
-  plain_ui::Fill(bar, FieldBackgroundConfig::UpperMenuBar());
-  menuButton = plain_ui::MakeButton(plain_ui::Area("MenuButton", bar, {0.03f, 0.52f}, {0.31f, 0.94f}), "");
-  settingsButton = plain_ui::MakeButton(plain_ui::Area("SettingsButton", bar, {0.69f, 0.52f}, {0.97f, 0.94f}), "");
-  eng::RectTransform* chip = plain_ui::Area("TargetChip", bar, {0.34f, 0.52f}, {0.66f, 0.94f});
-  plain_ui::Fill(chip, {1, 1, 1, 0.85f}, true);
-  targetLabel = plain_ui::Label(plain_ui::Area("Text", chip, {0, 0}, {1, 1}), "", plain_ui::ButtonTextColor, 58);
-  targetLabel->SetFontStyle(eng::FontStyle::Bold);
-  infoLabel = plain_ui::Label(plain_ui::Area("LevelInfo", bar, {0.03f, 0.06f}, {0.97f, 0.46f}), "",
-                              plain_ui::ButtonTextColor, 54);
-  OwnSubscription(menuButton->onClick.Connect([this] { MenuButtonClick(); }));
-  OwnSubscription(settingsButton->onClick.Connect([this] { SettingsButtonClick(); }));
+  KolvuUgUiDialogScaffold::EnsureOverlayCanvas(this, CanvasSortingOrder);
+  const DialogLayoutMetrics m = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp));
+  bar = Place(eng::CreateUiObject("UpperBar", eng::RectTransform::Of(gameObject())), {0, BarFromYPercent / 100}, {1, 1});
+  KolvuUgUiStyles::ApplySolidFill(bar->gameObject()->AddComponent<eng::UiImage>(), FieldBackgroundConfig::UpperMenuBar());
+  const auto button = [&](const char* name, eng::Vec2 from, eng::Vec2 to, std::function<void()> onClick) {
+    eng::Button* b = KolvuUgUiDialogScaffold::CreateActionButton(bar, name, "", std::move(onClick), m, nullptr);
+    Place(eng::RectTransform::Of(b->gameObject()), from, to);
+    return b;
+  };
+  menuButton = button("MenuButton", {0.03f, 0.52f}, {0.31f, 0.94f}, [this] { MenuButtonClick(); });
+  settingsButton = button("SettingsButton", {0.69f, 0.52f}, {0.97f, 0.94f}, [this] { SettingsButtonClick(); });
+  eng::RectTransform* chip = Place(eng::CreateUiObject("TargetChip", bar), {0.34f, 0.52f}, {0.66f, 0.94f});
+  KolvuUgUiStyles::ApplySolidFill(chip->gameObject()->AddComponent<eng::UiImage>(), KolvuUiTheme::FieldText);
+  targetLabel = KolvuUgUiDialogScaffold::CreateTitle(chip, "Text", "", m);
+  Place(targetLabel->rectTransform(), {0, 0}, {1, 1});
+  targetLabel->SetColor(KolvuUiTheme::ButtonText);
+  infoLabel = KolvuUgUiDialogScaffold::CreateDimLabel(bar, "LevelInfo", "", m);
+  Place(infoLabel->rectTransform(), {0.03f, 0.06f}, {0.97f, 0.46f});
+  infoLabel->SetColor(KolvuUiTheme::ButtonText);
   Layout();
 }
 
@@ -93,8 +108,8 @@ void UpperMenuControllerScript::RefreshTarget() {
 void UpperMenuControllerScript::RefreshLevelInfo() {
   GameSettings* settings = SettingsOf(disp);
   if (settings) settings->ApplyLevelDefaults();
-  plain_ui::SetButtonText(menuButton, HexLocalization::Get("menu.title"));
-  plain_ui::SetButtonText(settingsButton, HexLocalization::Get("settings.title"));
+  KolvuUgUiDialogScaffold::SetButtonLabel(menuButton, HexLocalization::Get("menu.title"));
+  KolvuUgUiDialogScaffold::SetButtonLabel(settingsButton, HexLocalization::Get("settings.title"));
   shownTarget = "\n";
   if (infoLabel && settings) {
     shownLevel = settings->CurrentGameLevel;

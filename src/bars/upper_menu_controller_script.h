@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/ui/rect_transform.h"
-#include "src/shell/shell_services.h"
+#include "src/puzzle/rules/bars_services.h"
 
 namespace eng {
 class Button;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/foundation/my_json_util.h"
-#include "src/foundation/number_rules_fake.h"
+#include "testing/foundation/number_rules_testing.h"
 
 namespace qm {
 namespace {

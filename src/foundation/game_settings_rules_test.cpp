@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/foundation/game_settings.h"
-#include "src/foundation/number_rules_fake.h"
+#include "testing/foundation/number_rules_testing.h"
 
 namespace qm {
 namespace {

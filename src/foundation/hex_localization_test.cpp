@@ -12,7 +12,7 @@
 #include "src/foundation/application_settings.h"
 #include "src/foundation/legal_document_loader.h"
 #include "src/foundation/localization_keys.h"
-#include "src/foundation/test_temp_dir.h"
+#include "testing/foundation/temp_dir_testing.h"
 
 namespace qm {
 namespace {

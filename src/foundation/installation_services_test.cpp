@@ -11,8 +11,8 @@
 #include "engine/core/object.h"
 #include "engine/platform/player_prefs.h"
 #include "src/foundation/application_settings.h"
-#include "src/foundation/online_services_fake.h"
-#include "src/foundation/test_temp_dir.h"
+#include "testing/foundation/online_services_testing.h"
+#include "testing/foundation/temp_dir_testing.h"
 
 namespace qm {
 namespace {

@@ -25,38 +25,7 @@ int32_t Int32Member(const JsonValue& object, const char* key) {
   return value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
 }
 
-// No account session and no server: what the program runs on until the online subsystem is there.
-class OfflineStandIn final : public OnlineServices {
- public:
-  bool IsLoggedIn() const override { return false; }
-  bool HasAccessToken() const override { return false; }
-  bool IsOfflineSession() const override { return false; }
-  std::optional<ApiUserProfileResponse> CurrentUser() const override { return currentUser_; }
-  void SetCurrentUser(std::optional<ApiUserProfileResponse> profile) override {
-    currentUser_ = std::move(profile);
-    UserAgreementService::SyncFromProfile(currentUser_);
-    if (currentUser_) {
-      eng::PlayerPrefs::SetString("AUTH_LOCAL_PROFILE", currentUser_->ToJson());
-    } else {
-      eng::PlayerPrefs::DeleteKey("AUTH_LOCAL_PROFILE");
-    }
-    eng::PlayerPrefs::Save();
-  }
-  bool IsOnline() const override { return false; }
-  eng::Routine PostJson(std::string, std::string, std::function<void(ApiResult)> onComplete, bool) override {
-    if (onComplete) onComplete(ApiResult{false, 0, "", "offline"});
-    co_return;
-  }
-  void PushAll(UserConf&) override {}
-  void SavePendingOfflineCopy(UserConf&, int32_t) override {}
-  void ClearOfflineUserGames(int32_t) override {}
-  void ApplyPendingOfflineCopy(UserConf&, int32_t) override {}
-
- private:
-  std::optional<ApiUserProfileResponse> currentUser_;
-};
-
-OnlineServices* installed = nullptr;
+eng::Routine EndAtOnce() { co_return; }
 
 }  // namespace
 
@@ -102,11 +71,30 @@ std::string ApiAcceptTermsRequest::ToJson() const {
   return MyJsonUtil::ToJson(object);
 }
 
-void OnlineServices::Install(OnlineServices* services) { installed = services; }
-
-OnlineServices& OnlineServices::Current() {
-  static OfflineStandIn standIn;
-  return installed ? *installed : standIn;
+void OnlineServices::SetCurrentUser(std::optional<ApiUserProfileResponse> profile) {
+  currentUser_ = std::move(profile);
+  UserAgreementService::SyncFromProfile(currentUser_);
+  if (currentUser_) {
+    eng::PlayerPrefs::SetString("AUTH_LOCAL_PROFILE", currentUser_->ToJson());
+  } else {
+    eng::PlayerPrefs::DeleteKey("AUTH_LOCAL_PROFILE");
+  }
+  eng::PlayerPrefs::Save();
 }
+
+eng::Routine OnlineServices::PostJson(std::string, std::string, std::function<void(ApiResult)> onComplete, bool) {
+  if (onComplete) onComplete(ApiResult{false, 0, "", "offline"});
+  co_return;
+}
+
+eng::Routine OnlineServices::PutScore(std::string, int64_t, std::function<void(ApiResult, bool)> onComplete) {
+  if (onComplete) onComplete(ApiResult{false, 0, "", "offline"}, false);
+  co_return;
+}
+
+eng::Routine OnlineServices::TrySilentRestoreRoutine(UserConf&) { return EndAtOnce(); }
+
+eng::Routine OnlineServices::TryRestoreOnlineSessionRoutine(UserConf&) { return EndAtOnce(); }
+
 
 }  // namespace qm

@@ -1,20 +1,30 @@
 #pragma once
 
-// What the foundations need of the online subsystem, which sits above them: the account session,
-// the reachability flag, one server request, preference synchronisation and the per-account offline
-// copy. The online subsystem installs its implementation at start-up; until then (and in tests that
-// install nothing) the built-in offline stand-in answers: no account session, server unreachable,
-// every request ends at once as a failure with status 0 and "offline", synchronisation does nothing.
+// The seam to the online subsystem (server client, account session, connectivity, preference
+// synchronisation, anonymous identity, account screen and prompts). Everything below it reaches the
+// server only through here. The subsystem's implementation is installed at start-up (app/); with
+// nothing installed (tests of the lower layers) the base answers as a device that never had a
+// server: no account session, unreachable, every request ends at once as a failure with status 0
+// and "offline", synchronisation does nothing and no screen or prompt exists.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/signal.h"
+#include "src/foundation/service_slot.h"
+
+namespace eng {
+class RectTransform;
+}
 
 namespace qm {
 
+class DispatcherScript;
 class UserConf;
 
 // The outcome of a server request.
@@ -51,36 +61,80 @@ struct ApiAcceptTermsRequest {
   std::string ToJson() const;
 };
 
-class OnlineServices {
+// The account screen, a component on "LoginProfileController".
+class ILoginProfileController : public eng::Component {
+ public:
+  virtual void Init(DispatcherScript& disp) = 0;
+  virtual void OnConnectivityChanged() = 0;
+  virtual void ApplyLocalizedLabels() = 0;
+};
+
+// The question whether to upload the changes made offline.
+class IOfflineSyncPromptPresenter {
+ public:
+  virtual ~IOfflineSyncPromptPresenter() = default;
+  virtual void EnsureBuilt() = 0;
+  // Ends when the player has chosen and the upload or the pull is done.
+  virtual eng::Routine RunUntilResolved() = 0;
+};
+
+class OnlineServices : public ServiceSlot<OnlineServices> {
  public:
   virtual ~OnlineServices() = default;
 
-  // The account session: an access token is held, or an offline session with a stored profile.
-  virtual bool IsLoggedIn() const = 0;
-  virtual bool HasAccessToken() const = 0;
-  virtual bool IsOfflineSession() const = 0;
-  virtual std::optional<ApiUserProfileResponse> CurrentUser() const = 0;
-  // Makes the profile the session's current user (none clears it).
-  virtual void SetCurrentUser(std::optional<ApiUserProfileResponse> profile) = 0;
+  // ---- routine host (AuthRuntime) ----
+  virtual void RegisterRoutineHost(eng::Component*) {}
 
+  // ---- account session (AuthSession) ----
+  // An access token is held, or an offline session with a stored profile.
+  virtual bool IsLoggedIn() const { return false; }
+  virtual bool HasAccessToken() const { return false; }
+  virtual bool IsOfflineSession() const { return false; }
+  virtual std::optional<ApiUserProfileResponse> CurrentUser() const { return currentUser_; }
+  // Makes the profile the session's current user (none clears it) and stores it locally.
+  virtual void SetCurrentUser(std::optional<ApiUserProfileResponse> profile);
+
+  // ---- connectivity (VestroConnectivityService) ----
   // The game server is reachable.
-  virtual bool IsOnline() const = 0;
+  virtual bool IsOnline() const { return false; }
+  // Raised with the new reachability when it changes.
+  virtual eng::Signal<bool>& OnlineStateChanged() { return onlineStateChanged_; }
+  virtual void StartMonitoring(eng::Component*) {}
+  virtual void StopMonitoring() {}
+  virtual void ProbeNow() {}
 
+  // ---- server client (VestroAPIClient) ----
   // A routine: POST of `jsonBody` to the server path, with the bearer token when `useAuth`; calls
   // `onComplete` exactly once when it ends.
   virtual eng::Routine PostJson(std::string path, std::string jsonBody, std::function<void(ApiResult)> onComplete,
-                                bool useAuth) = 0;
+                                bool useAuth);
+  // AnonymousUserApi.PutScore: sends the anonymous player's total score; calls onComplete once with
+  // the result and whether a profile came back.
+  virtual eng::Routine PutScore(std::string installationId, int64_t totalScore,
+                                std::function<void(ApiResult, bool)> onComplete);
 
+  // ---- synchronisation (UserPrefsSyncService, UserOfflinePrefsCache) ----
   // Sends the settings, the tree and the total score of `userConf` to the account (no callback).
-  virtual void PushAll(UserConf& userConf) = 0;
+  virtual void PushAll(UserConf&) {}
+  virtual eng::Routine TrySilentRestoreRoutine(UserConf& userConf);
+  virtual eng::Routine TryRestoreOnlineSessionRoutine(UserConf& userConf);
   // The account's offline copy: store the three values as pending, drop its tree, apply it.
-  virtual void SavePendingOfflineCopy(UserConf& userConf, int32_t userId) = 0;
-  virtual void ClearOfflineUserGames(int32_t userId) = 0;
-  virtual void ApplyPendingOfflineCopy(UserConf& userConf, int32_t userId) = 0;
+  virtual void SavePendingOfflineCopy(UserConf&, int32_t) {}
+  virtual void ClearOfflineUserGames(int32_t) {}
+  virtual void ApplyPendingOfflineCopy(UserConf&, int32_t) {}
+  virtual bool HasPendingChanges(int32_t) const { return false; }
 
-  // Installs the process-wide implementation (not owned; null restores the offline stand-in).
-  static void Install(OnlineServices* services);
-  static OnlineServices& Current();
+  // ---- screens ----
+  // The account screen's component on `go`; null when the subsystem has none.
+  virtual ILoginProfileController* AddLoginProfileController(eng::GameObject&) { return nullptr; }
+  virtual std::unique_ptr<IOfflineSyncPromptPresenter> CreateOfflineSyncPrompt(eng::RectTransform*, eng::Component*,
+                                                                              DispatcherScript&) {
+    return nullptr;
+  }
+
+ private:
+  std::optional<ApiUserProfileResponse> currentUser_;
+  eng::Signal<bool> onlineStateChanged_;
 };
 
 }  // namespace qm

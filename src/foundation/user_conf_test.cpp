@@ -9,9 +9,9 @@
 #include "src/foundation/game_settings_player_prefs.h"
 #include "src/foundation/installation_services.h"
 #include "src/foundation/my_json_util.h"
-#include "src/foundation/number_rules_fake.h"
-#include "src/foundation/online_services_fake.h"
-#include "src/foundation/test_temp_dir.h"
+#include "testing/foundation/number_rules_testing.h"
+#include "testing/foundation/online_services_testing.h"
+#include "testing/foundation/temp_dir_testing.h"
 
 namespace qm {
 namespace {

@@ -50,7 +50,6 @@ class LineMeasure {
       : font_(font), text_(text), size_(size), bounds_(CharBounds(text)) {}
 
   size_t Last() const { return bounds_.size() - 1; }
-  size_t Offset(size_t bound) const { return bounds_[bound]; }
   std::string_view Text(size_t from, size_t to) const { return text_.substr(bounds_[from], bounds_[to] - bounds_[from]); }
   float Width(size_t from, size_t to) const { return font_.Measure(Text(from, to), eng::FontStyle::Normal, size_); }
 
@@ -206,10 +205,10 @@ QrCaptionImageBuilder::CaptionStrip QrCaptionImageBuilder::RenderCaptionStrip(st
   line.SetWordWrap(false);
   line.SetAlignment(eng::HorizontalAlignment::Center, eng::VerticalAlignment::Middle);
   line.SetText(url);
-  line.SetBoxSize({static_cast<float>(std::max(width - 2 * sidePadding, 1)), static_cast<float>(height)});
+  const float boxWidth = static_cast<float>(std::max(width - 2 * sidePadding, 1));
+  line.SetBoxSize({boxWidth, static_cast<float>(height)});
   strip.fontSize = line.FitFontSize(minFontSize, fontSize);
 
-  const float boxWidth = static_cast<float>(std::max(width - 2 * sidePadding, 1));
   const LineMeasure measure(*font, url, strip.fontSize);
   const float lineHeight = font->lineHeight() * strip.fontSize;
   const int maxLines = static_cast<int>(static_cast<float>(height) / lineHeight);

@@ -76,7 +76,8 @@ bool MaskSelects(int mask, int x, int y) {
 // One row or column of modules as bits, module i at bit i; a set bit is dark.
 constexpr int kLineWords = 3;
 constexpr int kMaxSize = 4 * QrCodeEncoder::MaxVersion + 17;
-static_assert(kMaxSize <= kLineWords * 64);
+// Room for a line with four light modules in front.
+static_assert(kMaxSize + 4 <= kLineWords * 64);
 
 // Left uninitialised by default, so that scratch lines cost nothing; Line{} is all light.
 struct Line {
@@ -193,43 +194,46 @@ void FillBitGrid(const QrCodeEncoder::WorkGrid& grid, BitGrid& dark, BitGrid* da
   if (data) FillLines(*data, grid.size, [&grid](size_t i) { return grid.isData[i] != 0; });
 }
 
-// Finder-like patterns of unit 2 and more along one line, counted on its run lengths with light
-// runs at even places: the line is made to start and end with a light run (empty when a dark
-// module is at that end), and both end runs are lengthened by the line length for the border.
-int LargeUnitPatterns(const Line& line, int n) {
-  int runs[kMaxSize + 2];
-  int count = 0;
-  if (line.Get(0)) runs[count++] = 0;
-  int previousEnd = -1;
-  const Line ends = (line ^ line.Down(1)) & Line::First(n - 1);
-  for (int wi = 0; wi < kLineWords; ++wi) {
-    for (uint64_t word = ends.w[wi]; word != 0; word &= word - 1) {
-      const int end = 64 * wi + std::countr_zero(word);
-      runs[count++] = end - previousEnd;
-      previousEnd = end;
-    }
+// Modules of one colour in a padded line (module i at bit i + 4) from bit `from` on, stepping by
+// `step`, at most `cap`. The border is light and longer than any pattern: a light run that reaches
+// it counts as `cap`.
+int RunLength(const Line& padded, int n, int from, int step, bool dark, int cap) {
+  int length = 0;
+  for (int j = from; length < cap; j += step) {
+    if (j < 4 || j >= n + 4) return dark ? length : cap;
+    if (padded.Get(j) != dark) return length;
+    ++length;
   }
-  runs[count++] = n - 1 - previousEnd;
-  if (count % 2 == 0) runs[count++] = 0;
-  runs[0] += n;
-  runs[count - 1] += n;
-  // A dark run of 3u between light u, dark u on either side, with light runs a before and b
-  // after: one count when b >= 4u and a >= u, another when a >= 4u and b >= u.
+  return length;
+}
+
+// Finder-like patterns of unit u >= 2 along a padded line, found from the start of their middle
+// dark run: `opens` marks two light modules followed by six dark ones. The middle run is 3u long,
+// between light u and dark u on either side, with light runs a before and b after: one count when
+// b >= 4u and a >= u, another when a >= 4u and b >= u.
+int LargeUnitPatterns(const Line& padded, const Line& opens, int n) {
   int found = 0;
-  for (int c = 3; c + 3 < count; c += 2) {
-    const int u = runs[c - 1];
-    const bool core =
-        (u > 1) & (runs[c - 2] == u) & (runs[c] == 3 * u) & (runs[c + 1] == u) & (runs[c + 2] == u);
-    if (core) {
-      const int before = runs[c - 3];
-      const int after = runs[c + 3];
+  for (int wi = 0; wi < kLineWords; ++wi) {
+    for (uint64_t word = opens.w[wi]; word != 0; word &= word - 1) {
+      const int start = 64 * wi + std::countr_zero(word) + 2;
+      const int length = RunLength(padded, n, start, 1, true, kMaxSize);
+      if (length % 3 != 0) continue;
+      const int u = length / 3;
+      const int end = start + length;  // the first module after the middle run
+      if (RunLength(padded, n, start - 1, -1, false, u + 1) != u ||
+          RunLength(padded, n, start - 1 - u, -1, true, u + 1) != u ||
+          RunLength(padded, n, end, 1, false, u + 1) != u || RunLength(padded, n, end + u, 1, true, u + 1) != u) {
+        continue;
+      }
+      const int before = RunLength(padded, n, start - 1 - 2 * u, -1, false, 4 * u);
+      const int after = RunLength(padded, n, end + 2 * u, 1, false, 4 * u);
       found += (after >= 4 * u && before >= u ? 1 : 0) + (before >= 4 * u && after >= u ? 1 : 0);
     }
   }
   return found;
 }
 
-// Rules 1 and 3 along one line of n modules.
+// The run and finder-like pattern penalties along one line of n modules.
 long LinePenalty(const Line& line, int n) {
   // The line with four light modules in front (bit i + 4 is module i) and light behind: the
   // border is light, and nothing below looks further than four modules past the line.
@@ -240,13 +244,13 @@ long LinePenalty(const Line& line, int n) {
   for (int k = 1; k < 12; ++k) dark[k] = dark[0].Down(k);
   for (int k = 0; k < 12; ++k) light[k] = ~dark[k];
 
-  // Rule 1: a run of L >= 5 scores L - 2, that is one per window of five equal modules plus two
+  // Runs: one of L >= 5 modules scores L - 2, that is one per window of five equal modules plus two
   // per run of such windows.
   const Line equal = ~(dark[0] ^ dark[1]) & Line::First(n + 3) & ~Line::First(4);
   const Line fives = equal & equal.Down(1) & equal.Down(2) & equal.Down(3);
   long result = fives.Count() + 2L * (fives & ~fives.Up(1)).Count();
 
-  // Rule 3, unit 1: light, 1011101, light, with four light modules after it (bits i .. i + 11)
+  // Finder-like patterns of unit 1: light, 1011101, light, with four light modules after it (bits i .. i + 11)
   // or before it (the pattern's light module in front at bit i + 3).
   const Line core = dark[3] & dark[4] & dark[5];
   const Line after = light[0] & dark[1] & light[2] & core & light[6] & dark[7] & light[8] & light[9] & light[10] &
@@ -255,11 +259,9 @@ long LinePenalty(const Line& line, int n) {
                       light[9] & dark[10] & light[11];
   if (after.Any() || before.Any()) result += kPenaltyN3 * static_cast<long>(after.Count() + before.Count());
 
-  // Larger units need two light then six dark modules somewhere, and six dark then two light.
-  const Line six = dark[2] & core;
-  const Line opens = light[0] & light[1] & six & dark[6] & dark[7];
-  const Line closes = dark[0] & dark[1] & six & light[6] & light[7];
-  if (opens.Any() && closes.Any()) result += kPenaltyN3 * LargeUnitPatterns(line, n);
+  // Larger units: their middle run has at least two light modules before it and six dark ones.
+  const Line opens = light[0] & light[1] & dark[2] & core & dark[6] & dark[7];
+  if (opens.Any()) result += kPenaltyN3 * LargeUnitPatterns(dark[0], opens, n);
   return result;
 }
 
@@ -272,13 +274,13 @@ long Penalty(const BitGrid& grid) {
     result += LinePenalty(grid.rows[i], n) + LinePenalty(grid.cols[i], n);
     dark += grid.rows[i].Count();
     if (i + 1 < n) {
-      // Rule 2: 2 x 2 blocks of one colour, rows i and i + 1.
+      // 2 x 2 blocks of one colour, rows i and i + 1.
       const Line& row = grid.rows[i];
       const Line same = ~(row ^ grid.rows[i + 1]);
       result += kPenaltyN2 * static_cast<long>((same & same.Down(1) & ~(row ^ row.Down(1)) & pairs).Count());
     }
   }
-  // Rule 4: ten points per full 5 % of imbalance between dark and light.
+  // Balance: ten points per full 5 % of imbalance between dark and light.
   const long total = static_cast<long>(n) * n;
   const long k = (std::labs(dark * 20 - total * 10) + total - 1) / total - 1;
   return result + k * kPenaltyN4;

@@ -9,14 +9,18 @@
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/hierarchy_util.h"
 #include "src/foundation/installation_services.h"
+#include "src/foundation/online_services.h"
 #include "src/foundation/user_conf.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
+#include "src/puzzle/rules/bars_services.h"
+#include "src/puzzle/rules/records_services.h"
+#include "src/puzzle/rules/tutorial_services.h"
 #include "src/shell/end_of_game.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
 #include "src/shell/settings_controller_script.h"
-#include "src/shell/shell_services.h"
 #include "src/shell/startup_flow_controller.h"
 
 namespace qm {
@@ -45,7 +49,6 @@ const char* ToString(GameModeType mode) {
 
 namespace {
 
-bool IsShown(const eng::GameObject* go) { return go && go->activeInHierarchy(); }
 
 void SetShown(eng::GameObject* go, bool shown) {
   if (go) go->SetActive(shown);
@@ -62,8 +65,8 @@ T* DispatcherScript::InitChild(std::string_view name, eng::GameObject*& go) {
 }
 
 void DispatcherScript::Awake() {
-  ShellServices& services = ShellServices::Current();
-  services.RegisterRoutineHost(this);
+  OnlineServices& online = OnlineServices::Current();
+  online.RegisterRoutineHost(this);
   eng::Log::Info("DispatcherScript: 1 routine host registered");
 
   MyUserConf = &UserConf::Instance();
@@ -85,13 +88,17 @@ void DispatcherScript::Awake() {
   if (!startupGO) startupGO = eng::GameObject::Create("StartupFlowController", gameObject());
   startupFlowControllerSCR = startupGO->GetOrAddComponent<StartupFlowController>();
 
+  BuildScreenStack();
   SetShown(GameControllerGO, false);
   SetShown(UpperMenuControllerGO, false);
   startupFlowControllerSCR->Init(*this);
   EnsureUiOverlays();
   eng::Log::Info("DispatcherScript: 12 overlays");
 
-  onlineSubscription = services.OnlineStateChanged().Connect([this](bool online) { OnOnlineStateChanged(online); });
+  offlineSyncPromptParent = UpperMenuControllerGO ? UpperMenuControllerGO->GetComponent<eng::RectTransform>() : nullptr;
+  if (!offlineSyncPromptParent) offlineSyncPromptParent = GetComponent<eng::RectTransform>();
+  offlineSyncPromptPresenter = online.CreateOfflineSyncPrompt(offlineSyncPromptParent, this, *this);
+  onlineSubscription = online.OnlineStateChanged().Connect([this](bool isOnline) { OnOnlineStateChanged(isOnline); });
   EnsureGameAudioController();
   eng::Log::Info("DispatcherScript: 16 audio");
 }
@@ -102,12 +109,12 @@ void DispatcherScript::Start() {
 
 void DispatcherScript::OnDestroy() {
   onlineSubscription.Disconnect();
-  ShellServices::Current().StopConnectivityMonitoring();
+  OnlineServices::Current().StopMonitoring();
 }
 
 void DispatcherScript::OnApplicationFocus(bool hasFocus) {
   if (!hasFocus) return;
-  ShellServices::Current().ProbeNow();
+  OnlineServices::Current().ProbeNow();
   if (GameAudioSCR) GameAudioSCR->OnHostFocusGained();
 }
 
@@ -129,20 +136,23 @@ bool DispatcherScript::isInputEvent() const {
   return inputState->derClick0 || inputState->derDrag0 || inputState->derDrop0;
 }
 
-bool DispatcherScript::IsStartupBlockingGameInput() const {
-  return startupFlowControllerSCR && startupFlowControllerSCR->IsBlockingGameInput();
-}
-
-bool DispatcherScript::IsBlockingGameInputForOverlay() const {
-  if (IsShown(MenuControllerGO) || IsShown(SettingsControllerGO) || IsShown(LoginProfileControllerGO)) return true;
-  if (KolvuDialogInputHub::HasActiveScope()) return true;
-  if (ShellServices::Current().IsLibraryPanelOpen()) return true;
-  return EndOfGameOverlayController::IsOpenUnder(gameObject());
+void DispatcherScript::BuildScreenStack() {
+  screens.SetScreens(GameControllerGO, {MenuControllerGO, SettingsControllerGO, LoginProfileControllerGO});
+  screens.onShown = [this](eng::GameObject& screen) {
+    if (&screen != GameControllerGO) return;
+    if (eng::GameObject* effect = HierarchyUtil::FindByNameInHierarchy(&screen, "EndOfGamePositivEffect")) {
+      effect->SetActive(false);
+    }
+  };
+  screens.SetStartupModal([this] { return startupFlowControllerSCR && startupFlowControllerSCR->IsBlockingGameInput(); });
+  screens.AddModal("DialogInputScope", [] { return KolvuDialogInputHub::HasActiveScope(); });
+  screens.AddModal("UserGamesTreePanel", [] { return RecordsServices::Current().IsPanelOpen(); });
+  screens.AddModal("EndOfGameOverlay", [this] { return EndOfGameOverlayController::IsOpenUnder(gameObject()); });
 }
 
 void DispatcherScript::Update() {
   // A new game asked for while the play screen was hidden is built once it is shown again.
-  if (newGameDeferred && IsShown(GameControllerGO)) {
+  if (newGameDeferred && screens.IsPlayScreenShown()) {
     newGameDeferred = false;
     if (_mainState == MainStateType::NewGame) mainStateChangeEvent = true;
   }
@@ -151,16 +161,16 @@ void DispatcherScript::Update() {
     HandleMainStateChange();
     return;
   }
-  if (IsShown(GameControllerGO) && GameControllerSCR && !IsStartupBlockingGameInput() &&
-      !IsBlockingGameInputForOverlay()) {
+  if (GameControllerSCR && screens.BoardTakesInput()) {
     inputState->Update();
+    ScreenStack::KeepUiPointerFromBoard(*inputState);
     GameControllerSCR->TickPlayFieldGestures();
     GameControllerSCR->ProcessEvent();
     GameControllerSCR->TickChangingAutoConfirm();
   }
   if (TutorialSession && TutorialSession->active) TutorialSession->Tick(eng::Time::deltaTime());
   if (GameAudioSCR) GameAudioSCR->RefreshMusicState();
-  ShellServices::Current().TickMailboxLayout();
+  BarsServices::Current().MailboxTickLayout();
 }
 
 void DispatcherScript::HandleMainStateChange() {
@@ -168,7 +178,7 @@ void DispatcherScript::HandleMainStateChange() {
     newGameDeferred = false;
     return;
   }
-  if (!IsShown(GameControllerGO) || !GameControllerSCR) {
+  if (!screens.IsPlayScreenShown() || !GameControllerSCR) {
     newGameDeferred = true;
     eng::Log::Info("DispatcherScript: new game deferred until the play screen is shown");
     return;
@@ -181,7 +191,7 @@ void DispatcherScript::HandleMainStateChange() {
 
 eng::Routine DispatcherScript::BeginPendingTutorial() {
   const std::string name = std::exchange(PendingTutorialName, std::string());
-  TutorialSession = ShellServices::Current().EnsureTutorialSession(*this);
+  TutorialSession = TutorialServices::Current().EnsureOn(*this);
   if (TutorialSession) co_await TutorialSession->StartTutorialRoutine(name);
 }
 
@@ -202,29 +212,17 @@ void DispatcherScript::EnsureUiOverlays() {
   uiOverlayRootRt->SetOffsetMax({0, 0});
   uiOverlayRootRt->gameObject()->SetAsLastSibling();
 
-  ShellServices& services = ShellServices::Current();
-  services.EnsureSessionComponents(*this);
-  services.EnsureMailbox(uiOverlayRootRt, *this);
-  services.EnsureBars(*this);
+  BarsServices& bars = BarsServices::Current();
+  bars.EnsureSessionComponents(*this);
+  bars.EnsureMailbox(uiOverlayRootRt, *this);
+  bars.EnsureBars(*this);
   uiOverlaysBuilt = true;
-}
-
-void DispatcherScript::ShowOnly(eng::GameObject* screen) {
-  for (eng::GameObject* go : {GameControllerGO, MenuControllerGO, SettingsControllerGO, LoginProfileControllerGO}) {
-    if (go && go != screen) go->SetActive(false);
-  }
-  SetShown(screen, true);
-  if (screen && screen == GameControllerGO) {
-    if (eng::GameObject* effect = HierarchyUtil::FindByNameInHierarchy(screen, "EndOfGamePositivEffect")) {
-      effect->SetActive(false);
-    }
-  }
 }
 
 void DispatcherScript::DismissEndOfGameUi() {
   if (GameControllerSCR && GameControllerSCR->MyGameLogic()) GameControllerSCR->MyGameLogic()->StopEndOfGameSequence();
   EndOfGameOverlayController::HideHostedUnder(gameObject());
-  ShellServices::Current().HideAwardsGallery();
+  BarsServices::Current().AwardsBarHideGallery();
 }
 
 void DispatcherScript::AbortTutorialSession(bool markCompleted) {
@@ -247,7 +245,12 @@ void DispatcherScript::ApplyLanguage(std::string_view languageCode, bool persist
 
 void DispatcherScript::RefreshLocalizedUi() {
   if (MenuControllerSCR) MenuControllerSCR->ApplyLocalizedMenuLabels();
+  RecordsServices::Current().RefreshLocalizedUi();
   if (GameControllerSCR) GameControllerSCR->RefreshChoiceFieldLabels();
+  BarsServices& bars = BarsServices::Current();
+  bars.TargetInfoBarRefreshMode();
+  bars.GameMessageBarRefreshFromGame();
+  bars.AwardsBarSyncListMessage();
   if (SettingsControllerSCR) SettingsControllerSCR->ApplyLocalizedLabels();
   if (LoginProfileControllerSCR) LoginProfileControllerSCR->ApplyLocalizedLabels();
   if (TutorialSession) TutorialSession->ApplyLocalizedLabels();
@@ -261,11 +264,32 @@ void DispatcherScript::MarkStartupComplete() {
   StartRoutine(RefreshCompetitionUiRoutine());
 }
 
-void DispatcherScript::StartConnectivityMonitoring() { ShellServices::Current().StartConnectivityMonitoring(this); }
+void DispatcherScript::StartConnectivityMonitoring() { OnlineServices::Current().StartMonitoring(this); }
 
 eng::Routine DispatcherScript::RefreshCompetitionUiRoutine() {
-  co_await ShellServices::Current().RefreshCompetitionServicesRoutine(*this);
+  co_await BarsServices::Current().MailboxRefreshRoutine();
+  co_await BarsServices::Current().AwardsBarRefreshRoutine(*this);
   if (UpperMenuControllerSCR) UpperMenuControllerSCR->RefreshMailboxIcon();
+}
+
+void DispatcherScript::OpenCompetitionMailbox() {
+  EnsureUiOverlays();
+  StartRoutine(OpenCompetitionMailboxRoutine());
+}
+
+eng::Routine DispatcherScript::OpenCompetitionMailboxRoutine() {
+  co_await RefreshCompetitionUiRoutine();
+  BarsServices::Current().MailboxShow();
+}
+
+void DispatcherScript::RestoreLocalSnapshotAndApplyLanguage() {
+  if (!MyUserConf) return;
+  MyUserConf->RestoreLocalSnapshot();
+  if (const GameSettings* settings = MyUserConf->MyGameSettings) {
+    KolvuUiStyleProvider::ApplyFromGameSettings(*settings);
+    KolvuUiStyleProvider::ApplyAndRefresh();
+    ApplyLanguage(settings->LanguageCode, false);
+  }
 }
 
 void DispatcherScript::OnOnlineStateChanged(bool online) {
@@ -280,6 +304,16 @@ void DispatcherScript::OnOnlineStateChanged(bool online) {
 eng::Routine DispatcherScript::HandleReconnectRoutine() {
   if (!startupComplete || reconnectHandling) co_return;
   reconnectHandling = true;
+  OnlineServices& online = OnlineServices::Current();
+  co_await online.TryRestoreOnlineSessionRoutine(*MyUserConf);
+  const std::optional<ApiUserProfileResponse> user = online.CurrentUser();
+  if (syncPromptEligible && online.IsLoggedIn() && user && user->id > 0 && online.HasPendingChanges(user->id)) {
+    syncPromptEligible = false;
+    if (offlineSyncPromptPresenter) {
+      offlineSyncPromptPresenter->EnsureBuilt();
+      co_await offlineSyncPromptPresenter->RunUntilResolved();
+    }
+  }
   if (UpperMenuControllerSCR) UpperMenuControllerSCR->RefreshLevelInfo();
   RefreshLocalizedUi();
   co_await RefreshCompetitionUiRoutine();
@@ -289,6 +323,7 @@ eng::Routine DispatcherScript::HandleReconnectRoutine() {
 void DispatcherScript::RequestQuit() { StartRoutine(QuitAfterHideRoutine()); }
 
 void DispatcherScript::HideAllUiForQuit() {
+  RecordsServices::Current().ForceHideForQuit();
   for (eng::GameObject* go : {MenuControllerGO, SettingsControllerGO, LoginProfileControllerGO, UpperMenuControllerGO}) {
     SetShown(go, false);
   }

@@ -20,6 +20,10 @@
 #include "src/puzzle/record/game_list.h"
 #include "src/puzzle/editing/input_state.h"
 #include "src/puzzle/rules/main_state_type.h"
+#include "src/foundation/online_services.h"
+#include "src/puzzle/rules/bars_services.h"
+#include "src/puzzle/rules/tutorial_services.h"
+#include "src/shell/screen_stack.h"
 
 namespace eng {
 class RectTransform;
@@ -29,9 +33,6 @@ namespace qm {
 
 class GameAudioController;
 class GameControllerScript;
-class ILoginProfileController;
-class ITutorialSession;
-class IUpperMenuController;
 class MenuControllerScript;
 class SettingsControllerScript;
 class StartupFlowController;
@@ -82,8 +83,8 @@ class DispatcherScript final : public eng::Component {
   // The first pointer completed a click, drag or drop this frame.
   bool isInputEvent() const;
   bool IsBlockingOverlayForAudio() const { return IsBlockingGameInputForOverlay(); }
-  bool IsStartupBlockingGameInput() const;
-  bool IsBlockingGameInputForOverlay() const;
+  bool IsStartupBlockingGameInput() const { return screens.IsStartupOpen(); }
+  bool IsBlockingGameInputForOverlay() const { return screens.IsBlockingGameInputForOverlay(); }
 
   void DismissEndOfGameUi();
   void AbortTutorialSession(bool markCompleted);
@@ -92,13 +93,19 @@ class DispatcherScript final : public eng::Component {
   void MarkStartupComplete();
   void StartConnectivityMonitoring();
   eng::Routine RefreshCompetitionUiRoutine();
+  // Refreshes the competition display, then shows the mailbox.
+  void OpenCompetitionMailbox();
+  // After a logout: the local settings back, their style and language applied without saving.
+  void RestoreLocalSnapshotAndApplyLanguage();
   void RequestQuit();
 
   // The overlay root "UiOverlayRoot" and what lives under it; once.
   void EnsureUiOverlays();
   eng::RectTransform* UiOverlayRoot() const { return uiOverlayRootRt; }
   // Shows one of the four full-screen objects and hides the other three.
-  void ShowOnly(eng::GameObject* screen);
+  void ShowOnly(eng::GameObject* screen) { screens.ShowOnly(screen); }
+  // The screens, the modals above them and the board's input arbiter.
+  const ScreenStack& Screens() const { return screens; }
 
   void Awake() override;
   void Start() override;
@@ -109,6 +116,7 @@ class DispatcherScript final : public eng::Component {
  private:
   void OnOnlineStateChanged(bool online);
   eng::Routine HandleReconnectRoutine();
+  eng::Routine OpenCompetitionMailboxRoutine();
   eng::Routine BeginPendingTutorial();
   eng::Routine QuitAfterHideRoutine();
   void HandleMainStateChange();
@@ -117,7 +125,12 @@ class DispatcherScript final : public eng::Component {
   template <class T>
   T* InitChild(std::string_view name, eng::GameObject*& go);
 
+  void BuildScreenStack();
+
   StartupFlowController* startupFlowControllerSCR = nullptr;
+  ScreenStack screens;
+  std::unique_ptr<IOfflineSyncPromptPresenter> offlineSyncPromptPresenter;
+  eng::RectTransform* offlineSyncPromptParent = nullptr;
   bool syncPromptEligible = true;
   bool wasOnline = false;
   bool reconnectHandling = false;

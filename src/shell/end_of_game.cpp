@@ -8,7 +8,12 @@
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
 #include "src/puzzle/cells/hexa_script.h"
-#include "src/shell/plain_ui.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "src/foundation/ui/dialog_layout_metrics.h"
+#include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
+#include "src/foundation/ui/kolvu_ug_ui_styles.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
 
 namespace qm {
 
@@ -125,19 +130,28 @@ void EndOfGameOverlayController::Init(std::function<void()> action) {
 
 void EndOfGameOverlayController::BuildUiIfNeeded() {
   if (newGameButton) return;
-  eng::RectTransform* canvas = plain_ui::EnsureScreenCanvas(gameObject(), CanvasSortingOrder);
-  eng::RectTransform* bar = plain_ui::Area("BottomBar", canvas, {0, 0}, {1, 0});
+  KolvuUgUiDialogScaffold::EnsureOverlayCanvas(this, CanvasSortingOrder);
+  const DialogLayoutMetrics m = DialogLayoutMetrics::Compute(GameSettings::Standard().MinimalYXRatioPercent);
+  // A strip along the bottom, over the keypad, with the one button.
+  eng::RectTransform* bar = eng::CreateUiObject("BottomBar", eng::RectTransform::Of(gameObject()));
+  bar->SetAnchorMin({0, 0});
+  bar->SetAnchorMax({1, 0});
   bar->SetPivot({0.5f, 0});
   bar->SetOffsetMin({0, 0});
-  bar->SetOffsetMax({0, plain_ui::ButtonHeight + 60});
-  plain_ui::Fill(bar, plain_ui::BarColor);
-  eng::RectTransform* button = plain_ui::Area("NewGame", bar, {0, 0}, {1, 1});
-  button->SetOffsetMin({60, 30});
-  button->SetOffsetMax({-60, -30});
-  newGameButton = plain_ui::MakeButton(button, "");
-  OwnSubscription(newGameButton->onClick.Connect([this] {
-    if (onNewGameClicked) onNewGameClicked();
-  }));
+  bar->SetOffsetMax({0, m.ButtonHeight + 2 * m.PanelPaddingBottom});
+  KolvuUgUiStyles::ApplySolidFill(bar->gameObject()->AddComponent<eng::UiImage>(),
+                                  KolvuUiTheme::PanelBackgroundSemiTransparent);
+  newGameButton = KolvuUgUiDialogScaffold::CreateActionButton(
+      bar, "NewGame", "",
+      [this] {
+        if (onNewGameClicked) onNewGameClicked();
+      },
+      m, nullptr);
+  eng::RectTransform* button = eng::RectTransform::Of(newGameButton->gameObject());
+  button->SetAnchorMin({0, 0});
+  button->SetAnchorMax({1, 1});
+  button->SetOffsetMin({m.PanelPaddingHorizontal, m.PanelPaddingBottom});
+  button->SetOffsetMax({-m.PanelPaddingHorizontal, -m.PanelPaddingBottom});
   RefreshLocalizedLabels();
 }
 
@@ -154,7 +168,7 @@ void EndOfGameOverlayController::Hide() {
 }
 
 void EndOfGameOverlayController::RefreshLocalizedLabels() {
-  plain_ui::SetButtonText(newGameButton, HexLocalization::Get("overlay.new_game"));
+  KolvuUgUiDialogScaffold::SetButtonLabel(newGameButton, HexLocalization::Get("overlay.new_game"));
 }
 
 }  // namespace qm

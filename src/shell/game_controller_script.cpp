@@ -1,14 +1,17 @@
 #include "src/shell/game_controller_script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <stdexcept>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_text.h"
 #include "engine/world/camera.h"
 #include "engine/world/renderer.h"
-#include "engine/world/texture.h"
 #include "engine/world/transform.h"
 #include "src/foundation/field_background_config.h"
 #include "src/foundation/application_settings.h"
@@ -17,6 +20,7 @@
 #include "src/foundation/user_conf.h"
 #include "src/foundation/virtual_screen.h"
 #include "src/puzzle/numbers/allowed_numbers.h"
+#include "src/puzzle/rules/bars_services.h"
 #include "src/puzzle/board/play_field_gestures.h"
 #include "src/puzzle/board/play_field_view.h"
 #include "src/puzzle/editing/editing_clock.h"
@@ -31,8 +35,10 @@
 #include "src/shell/end_of_game.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/menu_controller_script.h"
-#include "src/shell/plain_ui.h"
-#include "src/shell/shell_services.h"
+#include "src/foundation/ui/dialog_layout_metrics.h"
+#include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
+#include "src/foundation/ui/kolvu_ug_ui_styles.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
 
 namespace qm {
 namespace {
@@ -103,7 +109,7 @@ eng::Component* GameControllerScript::RoutineHost() const { return Disp; }
 FieldSessionMode GameControllerScript::ResolveInitFieldSessionMode() const {
   const bool tutorialPending = !Disp->PendingTutorialName.empty();
   const GameModeType mode = Disp->GameMode();
-  if (tutorialPending || ShellServices::Current().IsCompetitionActive() || mode == GameModeType::Hexcreator) {
+  if (tutorialPending || BarsServices::Current().CompetitionIsActive() || mode == GameModeType::Hexcreator) {
     if (mode == GameModeType::Hexcreator) return FieldSessionMode::Edit;
     return tutorialPending ? FieldSessionMode::OwnPlay : FieldSessionMode::CompetitionPlay;
   }
@@ -316,15 +322,26 @@ std::shared_ptr<Game> GameControllerScript::GenerateGame(const std::string& repr
 void GameControllerScript::ShowNotice(const std::string& text) {
   if (!noticeLabel && text.empty()) return;
   if (!noticeLabel) {
-    eng::GameObject* go = eng::GameObject::Create(std::string(NoticeName), gameObject());
-    eng::RectTransform* canvas = plain_ui::EnsureScreenCanvas(go, 40);
-    eng::RectTransform* box = plain_ui::Area("Box", canvas, {0.06f, 0.60f}, {0.94f, 0.72f});
-    plain_ui::Fill(box, plain_ui::PanelColor, true);
-    eng::RectTransform* label = plain_ui::Area("Text", box, {0, 0}, {1, 1});
-    label->SetOffsetMin({30, 10});
-    label->SetOffsetMax({-30, -10});
-    noticeLabel = plain_ui::Label(label, "", plain_ui::TextColor, 44);
-    noticeLabel->SetWordWrap(true);
+    eng::RectTransform* canvas = eng::CreateUiObject(std::string(NoticeName), gameObject());
+    KolvuUgUiDialogScaffold::EnsureOverlayCanvas(canvas, 40);
+    const DialogLayoutMetrics m = DialogLayoutMetrics::Compute(gamset->MinimalYXRatioPercent);
+    eng::RectTransform* box = eng::CreateUiObject("Box", canvas);
+    box->SetAnchorMin({0.06f, 0.60f});
+    box->SetAnchorMax({0.94f, 0.72f});
+    box->SetOffsetMin({0, 0});
+    box->SetOffsetMax({0, 0});
+    auto* fill = box->gameObject()->AddComponent<eng::UiImage>();
+    KolvuUgUiStyles::ApplySolidFill(fill, KolvuUiTheme::PanelBackground);
+    // A notice, not a control: taps reach the board below it.
+    fill->SetRaycastTarget(false);
+    noticeLabel = KolvuUgUiDialogScaffold::CreateDimLabel(box, "Text", "", m);
+    noticeLabel->SetRaycastTarget(false);
+    eng::RectTransform* label = noticeLabel->rectTransform();
+    label->SetAnchorMin({0, 0});
+    label->SetAnchorMax({1, 1});
+    label->SetOffsetMin({m.PanelPaddingHorizontal, 0});
+    label->SetOffsetMax({-m.PanelPaddingHorizontal, 0});
+    KolvuUgUiStyles::SetWordWrapping(noticeLabel, true);
   }
   noticeLabel->SetText(text);
   noticeLabel->gameObject()->parent()->parent()->SetActive(!text.empty());
@@ -389,6 +406,7 @@ void GameControllerScript::RefreshChoiceFieldFromSettings() {
 
 void GameControllerScript::RefreshPlayFieldFromSettings() {
   if (gameLogic) gameLogic->ReapplyPlayFieldPresentation();
+  BarsServices::Current().AwardsBarRefreshTargetChip();
 }
 
 void GameControllerScript::RefreshChoiceFieldLabels() {
@@ -459,6 +477,9 @@ void GameControllerScript::ProcessEvent() {
 void GameControllerScript::AfterCommittedMove(const GameEvent& move) {
   if (gameLogic) gameLogic->ProcessEvent(move);
   NotifyTutorialAfterCommit();
+  BarsServices& bars = BarsServices::Current();
+  bars.TargetInfoBarRefreshRepresentationWidget();
+  bars.TargetInfoBarRefreshAllowedNumbersWidget();
 }
 
 void GameControllerScript::TickChangingAutoConfirm() {
@@ -514,8 +535,12 @@ bool GameControllerScript::ApplyRepresentation(std::string_view code) {
   const NumberRepresentation::Spec* spec = nullptr;
   if (!NumberRepresentation::TryGet(code, spec) || AllowedNumbers::ActiveSpec().IsFinite()) return false;
   if (!gameLogic || !gameLogic->CurrentGame()) return false;
+  BarsServices& bars = BarsServices::Current();
   const std::string active = NumberRepresentation::Active().Code();
-  if (spec->Code() == active) return true;
+  if (spec->Code() == active) {
+    bars.TargetInfoBarRefreshRepresentationWidget();
+    return true;
+  }
   const std::vector<int32_t> values = gameLogic->CollectPlayFieldIntegerValues();
   const std::vector<std::string> allowed = NumberRepresentation::GetCodesCompatibleWith(
       values, active, !AllowedNumbers::AllowsComplementRepresentations());
@@ -524,21 +549,53 @@ bool GameControllerScript::ApplyRepresentation(std::string_view code) {
   gameLogic->ReformatPlayFieldTo(spec);
   if (Disp && Disp->GameMode() == GameModeType::Hexcreator) gameLogic->SyncGameFromPlayField();
   RebuildChoiceFieldForActiveRepresentation();
+  bars.TargetInfoBarRefreshRepresentationWidget();
+  bars.AwardsBarRefreshTargetChip();
   return true;
+}
+
+bool GameControllerScript::ForceTutorialRepresentation(std::string_view code) {
+  const NumberRepresentation::Spec* spec = nullptr;
+  if (!NumberRepresentation::TryGet(code, spec)) return false;
+  NumberRepresentation::SetActive(spec);
+  if (gameLogic && gameLogic->CurrentGame()) gameLogic->CurrentGame()->r = spec->Code();
+  RebuildChoiceFieldForActiveRepresentation();
+  BarsServices& bars = BarsServices::Current();
+  bars.TargetInfoBarRefreshRepresentationWidget();
+  bars.AwardsBarRefreshTargetChip();
+  return true;
+}
+
+void GameControllerScript::ApplyTutorialMode(std::string_view mode) {
+  const bool edit = mode.size() == 4 && std::equal(mode.begin(), mode.end(), "edit", [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) == b;
+                    });
+  if (Disp) Disp->SetMainStateGameMode(MainStateType::InGame, edit ? GameModeType::Hexcreator : GameModeType::Vezuzazuv);
+  ApplyFieldSessionColors(edit ? FieldSessionMode::Edit : FieldSessionMode::OwnPlay);
+  RebuildChoiceFieldForActiveRepresentation();
+  BarsServices& bars = BarsServices::Current();
+  bars.GameMessageBarRefreshMode();
+  bars.TargetInfoBarRefreshMode();
+  bars.AwardsBarRefreshTargetChip();
 }
 
 bool GameControllerScript::ApplyAllowedNumbers(std::string_view code) {
   std::string normalized;
   if (!AllowedNumbers::TryGet(code, normalized) || !gameLogic || !gameLogic->CurrentGame()) return false;
-  if (normalized == AllowedNumbers::ActiveCode()) return true;
+  BarsServices& bars = BarsServices::Current();
+  if (normalized == AllowedNumbers::ActiveCode()) {
+    bars.TargetInfoBarRefreshAllowedNumbersWidget();
+    return true;
+  }
   NumberSetSpec spec;
   if (!NumberSet::TryParse(normalized, spec)) return false;
+  // Only cells holding a value count; a text that reads as no value (a lone minus sign) is left as it is.
   std::vector<std::pair<HexaScript*, int32_t>> filled;
   bool fits = true;
   ForEachCell(_playFieldScript, [&](HexaScript& cell) {
-    if (cell.Text().empty()) return;
     const std::optional<int32_t> value = cell.GetValue();
-    if (!value || !spec.IsElement(*value)) fits = false;
+    if (!value) return;
+    if (!spec.IsElement(*value)) fits = false;
     else filled.emplace_back(&cell, *value);
   });
   if (!fits) return false;
@@ -553,8 +610,10 @@ bool GameControllerScript::ApplyAllowedNumbers(std::string_view code) {
     ApplyRepresentation(NumberRepresentation::ToStandardRadixCode(NumberRepresentation::Active().Code()));
   } else {
     RebuildChoiceFieldForActiveRepresentation();
+    bars.TargetInfoBarRefreshRepresentationWidget();
   }
   if (Disp && Disp->GameMode() == GameModeType::Hexcreator) gameLogic->SyncGameFromPlayField();
+  bars.TargetInfoBarRefreshAllowedNumbersWidget();
   return true;
 }
 
@@ -576,9 +635,24 @@ void GameControllerScript::SyncFieldSessionVisualsToGameMode() {
   if (visual != currentFieldSessionMode) ApplyFieldSessionColors(visual);
 }
 
-void GameControllerScript::RefreshGameMessageBar() {}
+void GameControllerScript::RefreshGameMessageBar() {
+  BarsServices& bars = BarsServices::Current();
+  bars.GameMessageBarRefreshMode();
+  bars.TargetInfoBarRefreshMode();
+  if (bars.CompetitionIsActive()) {
+    bars.GameMessageBarSetCompetitionStatus(bars.CompetitionFormatStatusLine());
+  } else {
+    bars.GameMessageBarRefreshFromGame();
+  }
+}
 
 // ---- side margins ----
+
+std::shared_ptr<eng::Sprite> GameControllerScript::PlayFieldBackgroundSprite() const {
+  const eng::GameObject* background = _playFieldScript ? _playFieldScript->BackgroundGO.get() : nullptr;
+  const auto* renderer = background ? background->GetComponent<eng::SpriteRenderer>() : nullptr;
+  return renderer ? renderer->sprite() : nullptr;
+}
 
 void GameControllerScript::UpdateVirtualScreenMargins() {
   const VirtualScreenRect screen = VirtualScreen::ComputeCurrent(gamset->MinimalYXRatioPercent);
@@ -593,10 +667,7 @@ void GameControllerScript::UpdateVirtualScreenMargins() {
     if (!margin) {
       margin = eng::GameObject::Create(name, gameObject());
       auto* renderer = margin->AddComponent<eng::SpriteRenderer>();
-      auto white = std::make_shared<eng::Texture2D>(4, 4);
-      white->Fill({1, 1, 1, 1});
-      white->Apply();
-      renderer->SetSprite(eng::Sprite::Create(white, 4));
+      renderer->SetSprite(PlayFieldBackgroundSprite());
       renderer->SetSortingOrder(-20);
     }
     margin->SetActive(true);

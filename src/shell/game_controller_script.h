@@ -75,6 +75,10 @@ class GameControllerScript final : public eng::Component, public IGameLogicHost,
   void NotifyTutorialAfterCommit();
   void SetPlayFieldUserGesturesAllowed(bool allowed);
   bool ApplyRepresentation(std::string_view code);
+  // Tutorial hooks: a representation whatever the field holds; "edit" (any case) for the creator
+  // mode, anything else for the player mode.
+  bool ForceTutorialRepresentation(std::string_view code);
+  void ApplyTutorialMode(std::string_view mode);
   bool ApplyAllowedNumbers(std::string_view code);
   void ApplyFieldSessionColors(FieldSessionMode mode);
   void SyncFieldSessionVisualsToGameMode();
@@ -142,6 +146,7 @@ class GameControllerScript final : public eng::Component, public IGameLogicHost,
   void UpdateUserEventFromKeyboard();
   void AfterCommittedMove(const GameEvent& move);
   void UpdateVirtualScreenMargins();
+  std::shared_ptr<eng::Sprite> PlayFieldBackgroundSprite() const;
   static void MatchCameraBackground(eng::Color color);
   eng::Vec3 ScreenToWorld(eng::Vec2 screen) const;
   bool InChoiceFieldHitArea(float x, float y) const;

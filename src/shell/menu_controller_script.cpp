@@ -4,28 +4,33 @@
 #include "engine/ui/ui_text.h"
 #include "src/foundation/hex_localization.h"
 #include "src/puzzle/record/game.h"
+#include "src/foundation/ui/kolvu_dialog_input.h"
+#include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
 #include "src/shell/dispatcher_script.h"
-#include "src/shell/plain_ui.h"
+#include "src/shell/screen_settings.h"
+#include "src/foundation/ui/kolvu_full_screen_page.h"
 
 namespace qm {
 
 void MenuControllerScript::Init(DispatcherScript& dispatcher) {
   disp = &dispatcher;
-  if (newGameButton) return;
-  eng::RectTransform* root = plain_ui::EnsureScreenCanvas(gameObject(), CanvasSortingOrder);
-  plain_ui::Fill(plain_ui::Area("Backdrop", root, {0, 0}, {1, 1}), plain_ui::PanelColor);
-  title = plain_ui::Label(plain_ui::Area("Title", root, {0.1f, 0.66f}, {0.9f, 0.76f}), "", plain_ui::TextColor, 84);
-  newGameButton = plain_ui::MakeButton(plain_ui::Area("NewGame", root, {0.15f, 0.50f}, {0.85f, 0.58f}), "");
-  backButton = plain_ui::MakeButton(plain_ui::Area("BackToGame", root, {0.15f, 0.38f}, {0.85f, 0.46f}), "");
-  OwnSubscription(newGameButton->onClick.Connect([this] { NewGame(); }));
-  OwnSubscription(backButton->onClick.Connect([this] { BackToGame(); }));
+  if (title) return;
+  KolvuFullScreenPage& page = KolvuFullScreenPage::EnsureOn(*this, CanvasSortingOrder, "MenuPanel",
+                                            [this] { return MinimalYXRatioPercentOf(disp); }, true);
+  const DialogLayoutMetrics& m = page.Metrics();
+  title = KolvuUgUiDialogScaffold::CreateTitle(page.Column(), "Title", "", m);
+  newGameButton = KolvuUgUiDialogScaffold::CreateActionButton(page.Column(), "NewGame", "", [this] { NewGame(); }, m,
+                                                              page.Scope());
+  backButton = KolvuUgUiDialogScaffold::CreateActionButton(page.Column(), "BackToGame", "", [this] { BackToGame(); },
+                                                           m, page.Scope());
+  page.Scope()->SetCancelAction([this] { BackToGame(); });
   ApplyLocalizedMenuLabels();
 }
 
 void MenuControllerScript::ApplyLocalizedMenuLabels() {
   if (title) title->SetText(HexLocalization::Get("menu.title"));
-  plain_ui::SetButtonText(newGameButton, HexLocalization::Get("menu.new_game"));
-  plain_ui::SetButtonText(backButton, HexLocalization::Get("menu.back_to_game"));
+  KolvuUgUiDialogScaffold::SetButtonLabel(newGameButton, HexLocalization::Get("menu.new_game"));
+  KolvuUgUiDialogScaffold::SetButtonLabel(backButton, HexLocalization::Get("menu.back_to_game"));
 }
 
 void MenuControllerScript::NewGame() {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The main menu, in its plain form: a full-screen canvas with a title and the buttons New game and
-// Back to the game. New game requests a player game (a creator game from the creator) and shows
-// the play screen; Back shows the play screen again.
+// The main menu, so far a toolkit page with a title and the buttons New game and Back to the game.
+// New game requests a player game (a creator game from the creator) and shows the play screen;
+// Back (and Escape) shows the play screen again.
 
 #include "engine/core/object.h"
 #include "src/foundation/game_modes.h"

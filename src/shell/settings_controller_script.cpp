@@ -10,37 +10,40 @@
 #include "src/foundation/user_conf.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/game_controller_script.h"
-#include "src/shell/plain_ui.h"
+#include "src/foundation/ui/kolvu_dialog_input.h"
+#include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
+#include "src/shell/screen_settings.h"
+#include "src/foundation/ui/kolvu_full_screen_page.h"
 
 namespace qm {
 
 void SettingsControllerScript::Init(DispatcherScript& dispatcher) {
   disp = &dispatcher;
-  if (backButton) return;
-  eng::RectTransform* root = plain_ui::EnsureScreenCanvas(gameObject(), CanvasSortingOrder);
-  plain_ui::Fill(plain_ui::Area("Backdrop", root, {0, 0}, {1, 1}), plain_ui::PanelColor);
-  title = plain_ui::Label(plain_ui::Area("Title", root, {0.1f, 0.66f}, {0.9f, 0.76f}), "", plain_ui::TextColor, 84);
-  levelLabel = plain_ui::Label(plain_ui::Area("Level", root, {0.1f, 0.52f}, {0.9f, 0.60f}), "", plain_ui::TextColor);
-  eng::Button* down = plain_ui::MakeButton(plain_ui::Area("LevelDown", root, {0.15f, 0.42f}, {0.45f, 0.50f}), "-");
-  eng::Button* up = plain_ui::MakeButton(plain_ui::Area("LevelUp", root, {0.55f, 0.42f}, {0.85f, 0.50f}), "+");
-  backButton = plain_ui::MakeButton(plain_ui::Area("Back", root, {0.15f, 0.28f}, {0.85f, 0.36f}), "");
-  OwnSubscription(down->onClick.Connect([this] { ChangeLevel(-1); }));
-  OwnSubscription(up->onClick.Connect([this] { ChangeLevel(1); }));
-  OwnSubscription(backButton->onClick.Connect([this] { Back(); }));
+  if (title) return;
+  KolvuFullScreenPage& page = KolvuFullScreenPage::EnsureOn(*this, CanvasSortingOrder, "SettingsPanel",
+                                            [this] { return MinimalYXRatioPercentOf(disp); }, true);
+  const DialogLayoutMetrics& m = page.Metrics();
+  KolvuDialogInputScope* scope = page.Scope();
+  title = KolvuUgUiDialogScaffold::CreateTitle(page.Column(), "Title", "", m);
+  levelLabel = KolvuUgUiDialogScaffold::CreateDimLabel(page.Column(), "Level", "", m);
+  KolvuUgUiDialogScaffold::CreateActionButton(page.Column(), "LevelDown", "-", [this] { ChangeLevel(-1); }, m, scope);
+  KolvuUgUiDialogScaffold::CreateActionButton(page.Column(), "LevelUp", "+", [this] { ChangeLevel(1); }, m, scope);
+  backButton = KolvuUgUiDialogScaffold::CreateActionButton(page.Column(), "Back", "", [this] { Back(); }, m, scope);
+  scope->SetCancelAction([this] { Back(); });
   ApplyLocalizedLabels();
 }
 
 void SettingsControllerScript::ApplyLocalizedLabels() {
   if (title) title->SetText(HexLocalization::Get("settings.title"));
-  const GameSettings* settings = disp && disp->MyUserConf ? disp->MyUserConf->MyGameSettings : nullptr;
+  const GameSettings* settings = SettingsOf(disp);
   if (levelLabel && settings) {
     levelLabel->SetText(HexLocalization::Get("settings.game_level") + ": " + std::to_string(settings->CurrentGameLevel));
   }
-  plain_ui::SetButtonText(backButton, HexLocalization::Get("menu.back_to_game"));
+  KolvuUgUiDialogScaffold::SetButtonLabel(backButton, HexLocalization::Get("menu.back_to_game"));
 }
 
 void SettingsControllerScript::ChangeLevel(int delta) {
-  GameSettings* settings = disp && disp->MyUserConf ? disp->MyUserConf->MyGameSettings : nullptr;
+  GameSettings* settings = SettingsOf(disp);
   if (!settings) return;
   settings->CurrentGameLevel =
       std::clamp(settings->CurrentGameLevel + delta, GameSettings::MinGameLevel, GameSettings::MaxGameLevel);

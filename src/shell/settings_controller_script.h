@@ -1,8 +1,8 @@
 #pragma once
 
-// The settings screen, in its plain form: a full-screen canvas with its title, the game level with
-// minus and plus buttons, and Back, which saves the settings and returns to the play screen. A
-// changed level takes effect with the next new game.
+// The settings screen, so far a toolkit page with its title, the game level with minus and plus
+// buttons, and Back (or Escape), which saves the settings and returns to the play screen. A changed
+// level takes effect with the next new game.
 
 #include "engine/core/object.h"
 

@@ -7,6 +7,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/world/camera.h"
 #include "engine/world/renderer.h"
+#include "engine/world/shape_raster.h"
 #include "engine/world/sprite.h"
 #include "engine/world/texture.h"
 #include "engine/world/transform.h"
@@ -14,6 +15,8 @@
 #include "src/puzzle/cells/hexagon_cell_template.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/puzzle/cells/square_cell_template.h"
+#include "src/foundation/online_services.h"
+#include "src/puzzle/rules/bars_services.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
@@ -26,18 +29,15 @@ constexpr int kTextureSide = 128;
 constexpr eng::Color kCameraBackground{0.09f, 0.12f, 0.18f, 1};
 constexpr int kFireworkSortingOrder = 1100;
 
-// A one-unit sprite whose pixel coverage is `coverage(distance from the centre in units, angle)`.
+// A one-unit sprite whose alpha is `coverage(distance from the centre in units, angle)`.
 std::shared_ptr<eng::Sprite> UnitSprite(const std::function<float(float, float)>& coverage) {
-  auto texture = std::make_shared<eng::Texture2D>(kTextureSide, kTextureSide);
-  for (int y = 0; y < kTextureSide; ++y) {
-    for (int x = 0; x < kTextureSide; ++x) {
-      const float dx = (static_cast<float>(x) + 0.5f) / kTextureSide - 0.5f;
-      const float dy = (static_cast<float>(y) + 0.5f) / kTextureSide - 0.5f;
-      texture->SetPixel(x, y, {1, 1, 1, std::clamp(coverage(std::hypot(dx, dy), std::atan2(dy, dx)), 0.0f, 1.0f)});
-    }
-  }
-  texture->Apply();
-  return eng::Sprite::Create(texture, static_cast<float>(kTextureSide));
+  constexpr float side = kTextureSide;
+  return eng::Sprite::Create(eng::shape_raster::Rasterize(kTextureSide, kTextureSide,
+                                                          [&](float dx, float dy) {
+                                                            return coverage(std::hypot(dx, dy) / side,
+                                                                            std::atan2(dy, dx));
+                                                          }),
+                             side);
 }
 
 eng::GameObject* SpriteObject(const char* name, eng::GameObject* parent, std::shared_ptr<eng::Sprite> sprite) {
@@ -53,8 +53,7 @@ void AddField(const char* name, eng::GameObject* parent, const std::shared_ptr<e
 
 }  // namespace
 
-DispatcherScript* BuildShellScene(const std::function<void(eng::GameObject& root)>& addHigherComponents) {
-  InstallPuzzleNumberRules();
+DispatcherScript* BuildShellScene() {
   SquareCellTemplate::Register();
   HexagonCellTemplate::Register();
 
@@ -65,7 +64,7 @@ DispatcherScript* BuildShellScene(const std::function<void(eng::GameObject& root
   camera->backgroundColor = kCameraBackground;
 
   eng::GameObject* root = eng::CreateUiObject("Dispatcher", static_cast<eng::GameObject*>(nullptr))->gameObject();
-  eng::CreateUiObject("UpperMenuController", root);
+  BarsServices::Current().AddUpperMenuController(*eng::CreateUiObject("UpperMenuController", root)->gameObject());
 
   eng::GameObject* play = eng::GameObject::Create("GameController", root);
   play->AddComponent<GameControllerScript>();
@@ -91,9 +90,9 @@ DispatcherScript* BuildShellScene(const std::function<void(eng::GameObject& root
   eng::GameObject* settings = eng::CreateUiObject("SettingsController", root)->gameObject();
   settings->AddComponent<SettingsControllerScript>();
   eng::GameObject* account = eng::CreateUiObject("LoginProfileController", root)->gameObject();
+  OnlineServices::Current().AddLoginProfileController(*account);
   for (eng::GameObject* screen : {menu, settings, account}) screen->SetActive(false);
 
-  if (addHigherComponents) addHigherComponents(*root);
   return root->AddComponent<DispatcherScript>();
 }
 

@@ -10,14 +10,21 @@
 #include "engine/input/input.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_text.h"
 #include "engine/world/camera.h"
+#include "engine/world/renderer.h"
 #include "engine/world/transform.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
-#include "src/foundation/test_temp_dir.h"
+#include "src/foundation/online_services.h"
+#include "src/puzzle/rules/bars_services.h"
+#include "testing/foundation/temp_dir_testing.h"
 #include "src/foundation/user_conf.h"
 #include "src/puzzle/numbers/allowed_numbers.h"
 #include "src/puzzle/cells/field_script.h"
@@ -30,12 +37,44 @@
 #include "src/shell/end_of_game.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
+#include "testing/foundation/online_services_testing.h"
 #include "testing/harness.h"
 
 namespace qm {
 namespace {
 
 using eng::KeyCode;
+
+// The bars seam: a competition that may run, and what the shell asks of the bars.
+class FakeBarsSeam final : public BarsServices {
+ public:
+  FakeBarsSeam() { Install(this); }
+  ~FakeBarsSeam() override { Install(nullptr); }
+
+  void EnsureSessionComponents(DispatcherScript&) override { ++ensures; }
+  void EnsureMailbox(eng::RectTransform* overlayRoot, DispatcherScript&) override {
+    ++ensures;
+    mailboxParent = overlayRoot;
+  }
+  void EnsureBars(DispatcherScript&) override { ++ensures; }
+  void TargetInfoBarRefreshMode() override { ++targetBarModes; }
+  void TargetInfoBarRefreshRepresentationWidget() override { ++representationWidgets; }
+  void GameMessageBarRefreshMode() override { ++messageBarModes; }
+  void GameMessageBarRefreshFromGame() override { ++messageBarFromGame; }
+  void GameMessageBarSetCompetitionStatus(std::optional<std::string> status) override {
+    competitionStatus = status.value_or("");
+  }
+  void AwardsBarSyncListMessage() override { ++listMessages; }
+  bool CompetitionIsActive() const override { return competition; }
+  std::string CompetitionFormatStatusLine() const override { return "Cup 1/3"; }
+  void MailboxTickLayout() override { ++mailboxTicks; }
+
+  bool competition = false;
+  int ensures = 0, targetBarModes = 0, representationWidgets = 0, messageBarModes = 0, messageBarFromGame = 0;
+  int listMessages = 0, mailboxTicks = 0;
+  eng::RectTransform* mailboxParent = nullptr;
+  std::string competitionStatus;
+};
 
 class ShellSceneTest : public ::testing::Test {
  protected:
@@ -279,7 +318,33 @@ TEST_F(ShellSceneTest, AResizedScreenKeepsTheGameAndLaysTheBoardOutAgainAtTheNex
   EXPECT_GT(point.x, 400.0f);
   ASSERT_NE(harness.Find("VirtualScreenMarginLeft"), nullptr);
   EXPECT_TRUE(harness.Find("VirtualScreenMarginLeft")->activeInHierarchy());
+  // The margins are drawn with the play field's background picture.
+  const auto* margin = harness.Find("VirtualScreenMarginRight")->GetComponent<eng::SpriteRenderer>();
+  const auto* background = screen->PlayFieldScript()->BackgroundGO->GetComponent<eng::SpriteRenderer>();
+  ASSERT_NE(margin->sprite(), nullptr);
+  EXPECT_EQ(margin->sprite(), background->sprite());
   EXPECT_FALSE(harness.log().Contains(eng::LogLevel::Error, ""));
+}
+
+TEST_F(ShellSceneTest, ANumberSetSwitchLooksOnlyAtCellsHoldingAValue) {
+  Start();
+  ASSERT_EQ(AllowedNumbers::ActiveCode(), "Z");
+  // Only a cell being typed holds a text, one that is no value yet.
+  const CellGrid* grid = screen->PlayFieldScript()->HpArr();
+  for (int x = 0; x < grid->GetColumnCount(); ++x) {
+    for (int y = 0; y < grid->GetRowCount(x); ++y) grid->GetObj(x, y)->SetText("");
+  }
+  HexaScript* typed = Cell(0, 0);
+  typed->SetText("-");
+  ASSERT_FALSE(typed->GetValue().has_value());
+  EXPECT_TRUE(screen->ApplyAllowedNumbers("N+0"));
+  EXPECT_EQ(AllowedNumbers::ActiveCode(), "N+0");
+  EXPECT_EQ(CurrentGame().n, "N+0");
+  EXPECT_EQ(typed->Text(), "-");
+  // A value outside the new set still refuses the switch and changes nothing.
+  typed->SetText("9");
+  EXPECT_FALSE(screen->ApplyAllowedNumbers("Z3"));
+  EXPECT_EQ(AllowedNumbers::ActiveCode(), "N+0");
 }
 
 TEST_F(ShellSceneTest, StateChangeFlagIsOneShotAndRaisedOnlyByAChange) {
@@ -304,6 +369,116 @@ TEST_F(ShellSceneTest, OpenScreensBlockTapsOnTheBoard) {
   EXPECT_TRUE(disp->GameControllerGO->activeSelf());
   EXPECT_FALSE(disp->IsBlockingGameInputForOverlay());
   EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), focused);
+}
+
+TEST_F(ShellSceneTest, ATapOnAUiControlOverTheBoardStaysWithTheControl) {
+  Start();
+  HexaScript* target = Cell(2, 2);
+  ASSERT_NE(screen->MyUserEventMachine()->FocusedPfCell(), target);
+  const eng::Vec3 at = eng::Camera::main()->WorldToScreenPoint(eng::Transform::Of(*target->gameObject()).position());
+  eng::RectTransform* canvas = eng::CreateUiObject("Cover", static_cast<eng::GameObject*>(nullptr));
+  canvas->gameObject()->AddComponent<eng::Canvas>()->SetSortingOrder(500);
+  canvas->gameObject()->AddComponent<eng::GraphicRaycaster>();
+  if (!eng::EventSystem::current()) eng::GameObject::Create("EventSystem")->AddComponent<eng::EventSystem>();
+  eng::RectTransform* control = eng::CreateUiObject("Control", canvas);
+  control->SetAnchorMin({0, 0});
+  control->SetAnchorMax({0, 0});
+  control->SetSizeDelta({30, 30});
+  control->SetAnchoredPosition({at.x, at.y});
+  control->gameObject()->AddComponent<eng::UiImage>();
+  harness.Step();
+
+  Tap(target);
+  EXPECT_NE(screen->MyUserEventMachine()->FocusedPfCell(), target);
+  canvas->gameObject()->SetActive(false);
+  Tap(target);
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), target);
+}
+
+TEST_F(ShellSceneTest, ReconnectingRestoresTheSessionAndAsksAboutOfflineChangesOncePerOfflinePeriod) {
+  qm::testing::FakeOnlineServices online;
+  online.SignIn(7, false);
+  online.pendingUsers = {7};
+  Start();
+  EXPECT_EQ(online.monitorHost, disp);
+  online.Report(true);  // the first event after start-up starts the reconnect routine
+  harness.StepFrames(2);
+  EXPECT_EQ(online.restores, 1);
+  EXPECT_EQ(online.promptRuns, 1);
+  online.Report(true);  // no offline period in between
+  harness.StepFrames(2);
+  EXPECT_EQ(online.restores, 1);
+  online.Report(false);
+  online.Report(true);
+  harness.StepFrames(2);
+  EXPECT_EQ(online.restores, 2);
+  EXPECT_EQ(online.promptRuns, 2);
+  EXPECT_EQ(online.promptBuilds, 2);
+  online.pendingUsers.clear();
+  online.Report(false);
+  online.Report(true);
+  harness.StepFrames(2);
+  EXPECT_EQ(online.restores, 3);
+  EXPECT_EQ(online.promptRuns, 2);
+  disp->OnApplicationFocus(false);
+  disp->OnApplicationFocus(true);
+  EXPECT_EQ(online.probes, 1);
+  eng::Destroy(disp->gameObject());
+  harness.Step();
+  EXPECT_EQ(online.monitorStops, 1);
+}
+
+TEST_F(ShellSceneTest, TheShellReachesTheBarsThroughTheirSeam) {
+  FakeBarsSeam bars;
+  Start();
+  EXPECT_EQ(bars.ensures, 3);
+  EXPECT_EQ(bars.mailboxParent, disp->UiOverlayRoot());
+  EXPECT_GT(bars.messageBarModes, 0);
+  EXPECT_GT(bars.messageBarFromGame, 0);
+  const int ticks = bars.mailboxTicks;
+  harness.StepFrames(3);
+  EXPECT_EQ(bars.mailboxTicks, ticks + 3);
+
+  const int modes = bars.targetBarModes, lists = bars.listMessages;
+  disp->RefreshLocalizedUi();
+  EXPECT_EQ(bars.targetBarModes, modes + 1);
+  EXPECT_EQ(bars.listMessages, lists + 1);
+
+  // A committed move refreshes the target bar's widgets.
+  const int widgets = bars.representationWidgets;
+  const GameEntry first = CurrentGame().sol->front();
+  Enter(first[0], first[1], first[2]);
+  EXPECT_GT(bars.representationWidgets, widgets);
+
+  // A new game during a competition shows its status line instead of the game's message.
+  bars.competition = true;
+  disp->MenuControllerSCR->NewGame();
+  harness.StepFrames(3);
+  EXPECT_EQ(screen->CurrentFieldSessionMode(), FieldSessionMode::CompetitionPlay);
+  EXPECT_EQ(bars.competitionStatus, "Cup 1/3");
+}
+
+TEST_F(ShellSceneTest, TutorialHooksSwitchModeAndRepresentation) {
+  FakeBarsSeam bars;
+  Start();
+  struct Case {
+    const char* mode;
+    GameModeType want;
+    FieldSessionMode session;
+  };
+  for (const Case& c : {Case{"EdIt", GameModeType::Hexcreator, FieldSessionMode::Edit},
+                        Case{"play", GameModeType::Vezuzazuv, FieldSessionMode::OwnPlay}}) {
+    const int modes = bars.targetBarModes;
+    screen->ApplyTutorialMode(c.mode);
+    EXPECT_EQ(disp->GameMode(), c.want) << c.mode;
+    EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+    EXPECT_EQ(screen->CurrentFieldSessionMode(), c.session);
+    EXPECT_EQ(bars.targetBarModes, modes + 1);
+  }
+  EXPECT_FALSE(screen->ForceTutorialRepresentation("7"));
+  ASSERT_TRUE(screen->ForceTutorialRepresentation("2"));
+  EXPECT_EQ(NumberRepresentation::Active().Code(), "2");
+  EXPECT_EQ(CurrentGame().r, "2");
 }
 
 TEST(ReceivedBoardActionTest, FirstMatchingRuleWins) {

@@ -3,14 +3,16 @@
 #include <exception>
 
 #include "engine/core/log.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_text.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/ui/mobile_ui_font_scale.h"
 #include "src/foundation/user_conf.h"
 #include "src/shell/dispatcher_script.h"
-#include "src/shell/plain_ui.h"
-#include "src/shell/shell_services.h"
+#include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
+#include "src/shell/screen_settings.h"
+#include "src/foundation/ui/kolvu_full_screen_page.h"
 
 namespace qm {
 
@@ -21,11 +23,10 @@ void StartupFlowController::Init(DispatcherScript& dispatcher) {
                                      : GameSettings::Standard();
   HexLocalization::Initialize(GameSettings::NormalizeLanguageCode(settings.LanguageCode));
   if (!overlayRoot) {
-    eng::RectTransform* canvas = plain_ui::EnsureScreenCanvas(gameObject(), CanvasSortingOrder);
-    eng::RectTransform* root = plain_ui::Area("StartupOverlayRoot", canvas, {0, 0}, {1, 1});
-    plain_ui::Fill(root, {0.06f, 0.08f, 0.12f, 1});
-    overlayRoot = root->gameObject();
-    statusLabel = plain_ui::Label(plain_ui::Area("Status", root, {0.1f, 0.2f}, {0.9f, 0.3f}), "", plain_ui::TextColor);
+    KolvuFullScreenPage& page = KolvuFullScreenPage::EnsureOn(*this, CanvasSortingOrder, "StartupOverlayRoot",
+                                              [this] { return MinimalYXRatioPercentOf(disp); }, false);
+    overlayRoot = page.Panel()->gameObject();
+    statusLabel = KolvuUgUiDialogScaffold::CreateDimLabel(page.Column(), "Status", "", page.Metrics());
     MobileUiFontScale::ApplyTmpLabel(statusLabel, 22, std::nullopt);
   }
   overlayRoot->SetActive(true);

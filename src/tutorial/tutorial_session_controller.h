@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "src/shell/shell_services.h"
+#include "src/puzzle/rules/tutorial_services.h"
 
 namespace qm {
 

@@ -21,11 +21,13 @@
 #include "src/puzzle/record/game_list.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/puzzle/rules/game_logic_host.h"
-#include "src/puzzle/rules/game_logic_services.h"
 #include "src/puzzle/cells/hexa_script.h"
 #include "src/puzzle/numbers/number_representation.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/puzzle/cells/square_cell_template.h"
+#include "src/puzzle/rules/bars_services.h"
+#include "src/puzzle/rules/records_services.h"
+#include "src/puzzle/rules/tutorial_services.h"
 
 namespace qm::test_support {
 
@@ -98,19 +100,28 @@ class FakeGameLogicHost final : public IGameLogicHost {
   std::vector<std::shared_ptr<FakeBlink>> blinks;
 };
 
-class FakeGameLogicServices final : public GameLogicServices {
+// The bars, records and tutorial seams the rules engine calls, installed for the fake's lifetime.
+class FakeGameLogicServices final : public BarsServices, public RecordsServices, public TutorialServices {
  public:
-  FakeGameLogicServices() { Install(this); }
-  ~FakeGameLogicServices() override { Install(nullptr); }
+  FakeGameLogicServices() {
+    BarsServices::Install(this);
+    RecordsServices::Install(this);
+    TutorialServices::Install(this);
+  }
+  ~FakeGameLogicServices() override {
+    BarsServices::Install(nullptr);
+    RecordsServices::Install(nullptr);
+    TutorialServices::Install(nullptr);
+  }
   FakeGameLogicServices(const FakeGameLogicServices&) = delete;
   FakeGameLogicServices& operator=(const FakeGameLogicServices&) = delete;
 
-  void RefreshTargetChip() override { ++targetChipRefreshes; }
-  void RefreshCreatorTargetingWidgets() override { ++targetingWidgetRefreshes; }
-  void HideAwardsGallery() override { ++galleryHides; }
+  void AwardsBarRefreshTargetChip() override { ++targetChipRefreshes; }
+  void TargetInfoBarRefreshCreatorTargetingWidgets() override { ++targetingWidgetRefreshes; }
+  void AwardsBarHideGallery() override { ++galleryHides; }
   void RefreshLevelInfo() override { ++levelInfoRefreshes; }
-  bool IsCompetitionActive() const override { return competition; }
-  const GameList* ActiveGameList(int32_t& currentIndex) const override {
+  bool CompetitionIsActive() const override { return competition; }
+  const GameList* GameListSessionList(int32_t& currentIndex) const override {
     currentIndex = listIndex;
     return list ? &*list : nullptr;
   }
@@ -127,18 +138,11 @@ class FakeGameLogicServices final : public GameLogicServices {
     archivePosts.emplace_back(std::move(game), solutionValue);
     co_return;
   }
-  eng::Routine PutScore(std::string installationId, int64_t totalScore,
-                        std::function<void(ApiResult, bool)> onComplete) override {
-    scorePushes.emplace_back(std::move(installationId), totalScore);
-    co_await eng::NextFrame();
-    onComplete(putScoreResult, putScoreResult.Success);
-  }
 
   bool competition = false;
   std::optional<GameList> list;
   int32_t listIndex = 0;
   bool freeze = false;
-  ApiResult putScoreResult;
 
   int targetChipRefreshes = 0;
   int targetingWidgetRefreshes = 0;
@@ -147,7 +151,6 @@ class FakeGameLogicServices final : public GameLogicServices {
   std::vector<std::pair<Game, int32_t>> competitionSolves;
   std::vector<Game> listSolves;
   std::vector<std::pair<Game, int32_t>> archivePosts;
-  std::vector<std::pair<std::string, int64_t>> scorePushes;
 };
 
 // A columns x rows play field of real cells with pitch 1, bound to the host, and the host's

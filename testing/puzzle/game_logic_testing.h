@@ -16,7 +16,7 @@
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
 #include "src/foundation/game_settings.h"
-#include "src/foundation/test_temp_dir.h"
+#include "testing/foundation/temp_dir_testing.h"
 #include "src/foundation/user_conf.h"
 #include "src/puzzle/numbers/allowed_numbers.h"
 #include "src/puzzle/record/game.h"

@@ -262,8 +262,9 @@ TEST_F(DialogInputTest, CaretIsThreeWideAndBlinksOnRealTime) {
   EXPECT_GE(caret->caretRect()->sizeDelta().y, 12);
   // Visible for 0.5 s, hidden for 0.5 s (the first sample is the selection frame's 0.25 s).
   EXPECT_EQ(shown, (std::vector<bool>{true, false, false, true, true, false}));
-  // The field's own caret stays invisible; the overlay is the one caret.
-  EXPECT_EQ(field->caretColor.a, 0);
+  // The field's own caret stays invisible (in the toolkit's white); the overlay is the one caret.
+  EXPECT_FALSE(field->drawCaret);
+  EXPECT_EQ(field->caretColor, (eng::Color{1, 1, 1, 1}));
   field->DeactivateInputField();
   h.Step();
   EXPECT_FALSE(caret->caretGraphic()->enabled());

@@ -40,7 +40,8 @@ void KolvuTmpInputCaretOverlay::Attach(eng::InputField* field) {
 void KolvuTmpInputCaretOverlay::HideFieldCaret(eng::InputField* field) {
   if (!field || !field->GetComponent<KolvuTmpInputCaretOverlay>()) return;
   field->customCaretColor = true;
-  field->caretColor.a = 0;
+  field->caretColor = {1, 1, 1, 1};
+  field->drawCaret = false;
 }
 
 void KolvuTmpInputCaretOverlay::Init(eng::InputField* field) {

@@ -11,6 +11,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
+#include "engine/world/shape_raster.h"
 #include "engine/world/sprite.h"
 #include "engine/world/texture.h"
 #include "src/foundation/mobile_ui_dpi_scale.h"
@@ -22,21 +23,9 @@ namespace {
 
 const KolvuUiPalette& Palette() { return KolvuUiStyleProvider::Current(); }
 
-// A white disc (or ring) of `diameter` pixels; ring pixels lie within `thickness` of the rim.
-std::shared_ptr<const eng::Sprite> CircleSprite(int diameter, int thickness) {
-  const int d = std::max(1, diameter);
-  auto texture = std::make_shared<eng::Texture2D>(d, d);
-  const float c = static_cast<float>(d - 1) / 2, r = static_cast<float>(d) / 2 - 0.5f;
-  for (int y = 0; y < d; ++y) {
-    for (int x = 0; x < d; ++x) {
-      const float dist = std::hypot(static_cast<float>(x) - c, static_cast<float>(y) - c);
-      const bool on = dist <= r && (thickness <= 0 || dist >= r - static_cast<float>(thickness));
-      texture->SetPixel(x, y, on ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 0});
-    }
-  }
-  texture->Apply();
-  return eng::Sprite::Create(texture, {0, 0, static_cast<float>(d), static_cast<float>(d)}, {0.5f, 0.5f},
-                             static_cast<float>(d));
+std::shared_ptr<const eng::Sprite> CircleSprite(std::shared_ptr<eng::Texture2D> texture) {
+  const auto d = static_cast<float>(texture->width());
+  return eng::Sprite::Create(std::move(texture), {0, 0, d, d}, {0.5f, 0.5f}, d);
 }
 
 eng::UiImage* TargetImage(eng::Selectable* control) {
@@ -72,14 +61,14 @@ void KolvuUgUiStyles::ApplySolidFill(eng::UiImage* image, eng::Color colour) {
 std::shared_ptr<const eng::Sprite> KolvuUgUiStyles::GetFilledCircleSprite(int diameter) {
   static std::map<int, std::shared_ptr<const eng::Sprite>> cache;
   auto& slot = cache[diameter];
-  if (!slot) slot = CircleSprite(diameter, 0);
+  if (!slot) slot = CircleSprite(eng::shape_raster::Disc(diameter));
   return slot;
 }
 
 std::shared_ptr<const eng::Sprite> KolvuUgUiStyles::GetCircleRingSprite(int diameter, int thickness) {
   static std::map<std::pair<int, int>, std::shared_ptr<const eng::Sprite>> cache;
   auto& slot = cache[{diameter, thickness}];
-  if (!slot) slot = CircleSprite(diameter, std::max(0, thickness));
+  if (!slot) slot = CircleSprite(eng::shape_raster::Ring(diameter, thickness));
   return slot;
 }
 

@@ -79,6 +79,10 @@ TEST(KolvuUgUiStylesTest, CircleSpritesCoverTheRightPixels) {
     }
   }
   EXPECT_EQ(wrong, 0);
+  // Thickness 0 is a hairline on the rim, below 0 nothing: neither is a filled disc.
+  EXPECT_EQ(KolvuUgUiStyles::GetCircleRingSprite(64, 0)->texture()->GetPixel(32, 32).a, 0);
+  EXPECT_EQ(KolvuUgUiStyles::GetCircleRingSprite(64, 0)->texture()->GetPixel(32, 0).a, 1);
+  EXPECT_EQ(KolvuUgUiStyles::GetCircleRingSprite(64, -1)->texture()->GetPixel(32, 0).a, 0);
 }
 
 TEST(KolvuUgUiStylesTest, CaretWidthFollowsTheDensity) {

@@ -3,7 +3,7 @@
 // The account screen, in its plain form: without the server there is nothing to show, so it keeps
 // the dispatcher and stays hidden.
 
-#include "src/shell/shell_services.h"
+#include "src/foundation/online_services.h"
 
 namespace qm {
 

@@ -7,6 +7,7 @@
 
 #include "engine/platform/scene_templates.h"
 #include "engine/world/renderer.h"
+#include "engine/world/shape_raster.h"
 #include "engine/world/sprite.h"
 #include "engine/world/texture.h"
 #include "engine/world/transform.h"
@@ -21,23 +22,8 @@ namespace {
 
 constexpr int kPictureSide = 64;
 
-// A white rounded square inset by `inset` pixels with corner radius `radius`, edges antialiased.
 std::shared_ptr<eng::Sprite> RoundedSquare(float inset, float radius) {
-  auto texture = std::make_shared<eng::Texture2D>(kPictureSide, kPictureSide);
-  const float half = kPictureSide / 2.0f - inset;
-  for (int y = 0; y < kPictureSide; ++y) {
-    for (int x = 0; x < kPictureSide; ++x) {
-      // Signed distance from the pixel centre to the rounded square's edge.
-      const float px = std::abs(x + 0.5f - kPictureSide / 2.0f) - (half - radius);
-      const float py = std::abs(y + 0.5f - kPictureSide / 2.0f) - (half - radius);
-      const float outside = std::hypot(std::max(px, 0.0f), std::max(py, 0.0f));
-      const float distance = outside + std::min(std::max(px, py), 0.0f) - radius;
-      const float alpha = std::clamp(0.5f - distance, 0.0f, 1.0f);
-      texture->SetPixel(x, y, {1, 1, 1, alpha});
-    }
-  }
-  texture->Apply();
-  return eng::Sprite::Create(texture, kPictureSide);
+  return eng::Sprite::Create(eng::shape_raster::RoundedSquare(kPictureSide, inset, radius), kPictureSide);
 }
 
 const std::shared_ptr<eng::Sprite>& FrameSprite() {

@@ -8,7 +8,7 @@
 
 #include "engine/platform/resources.h"
 #include "src/foundation/hex_localization.h"
-#include "src/foundation/test_temp_dir.h"
+#include "testing/foundation/temp_dir_testing.h"
 #include "src/puzzle/numbers/number_representation.h"
 
 namespace qm {

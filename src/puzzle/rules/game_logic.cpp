@@ -11,11 +11,12 @@
 #include "src/puzzle/board/square_util.h"
 #include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/rules/game_event.h"
-#include "src/puzzle/rules/game_logic_services.h"
 #include "src/puzzle/cells/hexa_pair.h"
 #include "src/puzzle/cells/hexa_script.h"
 #include "src/puzzle/numbers/number_set.h"
 #include "src/puzzle/cells/play_field_presentation.h"
+#include "src/puzzle/rules/bars_services.h"
+#include "src/puzzle/rules/tutorial_services.h"
 
 namespace qm {
 
@@ -110,7 +111,7 @@ bool GameLogic::IsPlayerMode() const { return ctr.HasDispatcher() && Mode() == G
 
 bool GameLogic::IsCreatorMode() const { return ctr.HasDispatcher() && Mode() == GameModeType::Hexcreator; }
 
-bool GameLogic::IsFrozen() const { return ctr.HasDispatcher() && GameLogicServices::Current().ShouldFreeze(); }
+bool GameLogic::IsFrozen() const { return ctr.HasDispatcher() && TutorialServices::Current().ShouldFreeze(); }
 
 bool GameLogic::IsOuterGame() const { return ctr.HasDispatcher() && ctr.MainState() == MainStateType::OuterGame; }
 
@@ -128,9 +129,9 @@ void GameLogic::SetGame(std::shared_ptr<Game> game) {
     for (const int implied : Rules().PlaceGame(*g, IsPlayerMode())) ProcessCell(Cells().cells[static_cast<size_t>(implied)]);
   }
   ctr.RefreshGameMessageBar();
-  GameLogicServices& services = GameLogicServices::Current();
-  services.RefreshTargetChip();
-  services.RefreshCreatorTargetingWidgets();
+  BarsServices& bars = BarsServices::Current();
+  bars.AwardsBarRefreshTargetChip();
+  bars.TargetInfoBarRefreshCreatorTargetingWidgets();
   if (IsCreatorMode()) ctr.RefreshChoiceFieldFromSettings();
 }
 
@@ -240,7 +241,7 @@ void GameLogic::SyncLocatedTargetIndexFromField() {
   }
   if (index == currentTargetIndex) return;
   currentTargetIndex = index;
-  GameLogicServices::Current().RefreshTargetChip();
+  BarsServices::Current().AwardsBarRefreshTargetChip();
 }
 
 bool GameLogic::BeginMoveRecording() {

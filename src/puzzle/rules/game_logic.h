@@ -11,7 +11,7 @@
 //
 // The play screen makes one engine per game set-up and owns it; the engine reaches the play
 // screen, the dispatcher, the audio and the end-of-game effects through IGameLogicHost, and the
-// higher subsystems through GameLogicServices. Main thread only.
+// higher subsystems through their seams (bars, records, tutorial, online). Main thread only.
 
 #include <cstdint>
 #include <memory>

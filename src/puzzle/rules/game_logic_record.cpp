@@ -7,7 +7,6 @@
 
 #include "src/puzzle/rules/game_event.h"
 #include "src/puzzle/rules/game_logic.h"
-#include "src/puzzle/rules/game_logic_services.h"
 #include "src/puzzle/cells/hexa_script.h"
 #include "src/puzzle/numbers/number_set.h"
 

@@ -18,10 +18,11 @@
 #include "src/puzzle/rules/game_event.h"
 #include "src/puzzle/record/game_list.h"
 #include "src/puzzle/rules/game_logic.h"
-#include "src/puzzle/rules/game_logic_services.h"
 #include "src/puzzle/cells/hexa_pair.h"
 #include "src/puzzle/cells/hexa_script.h"
 #include "src/puzzle/rules/score_award.h"
+#include "src/puzzle/rules/bars_services.h"
+#include "src/puzzle/rules/records_services.h"
 
 namespace qm {
 
@@ -43,12 +44,12 @@ eng::Routine AnonymousScorePushRoutine(std::string installationId, int64_t total
   bool answered = false;
   bool hasProfile = false;
   ApiResult result;
-  co_await GameLogicServices::Current().PutScore(std::move(installationId), totalScore,
-                                                 [&](ApiResult answer, bool profile) {
-                                                   answered = true;
-                                                   result = std::move(answer);
-                                                   hasProfile = profile;
-                                                 });
+  co_await OnlineServices::Current().PutScore(std::move(installationId), totalScore,
+                                              [&](ApiResult answer, bool profile) {
+                                                answered = true;
+                                                result = std::move(answer);
+                                                hasProfile = profile;
+                                              });
   if (answered && result.Success && hasProfile) co_return;
   const std::string detail = answered && !result.ErrorDetail.empty() ? result.ErrorDetail : "unknown";
   eng::Log::Warning("Anonymous score push failed: " + detail);
@@ -125,7 +126,7 @@ void GameLogic::SyncValueOnlyTargetProgressFromField(bool allowIntermediateBlink
   const BoardRules::ValueOnlyProgress progress = Rules().SyncValueOnlyTargets(*g);
   currentTargetIndex = progress.currentTargetIndex;
   if (progress.fellBack || previous != currentTargetIndex || !progress.newWinners.empty()) {
-    GameLogicServices::Current().RefreshTargetChip();
+    BarsServices::Current().AwardsBarRefreshTargetChip();
   }
   if (allowIntermediateBlink && !progress.newWinners.empty() && !HasCompleteSolutionOnField() && TryGameSettings()) {
     HexaScript* last = CellAtModelIndex(progress.newWinners.back());
@@ -189,7 +190,7 @@ void GameLogic::OnIntermediateTargetBlinkFinished() { currentIntermediateBlinkCo
 void GameLogic::PromoteCurrentTargetAndAdvance(HexaScript* reached) {
   if (!reached || !g) return;
   currentTargetIndex = Rules().PromoteTarget(*g, currentTargetIndex, reached->ModelIndex());
-  GameLogicServices::Current().RefreshTargetChip();
+  BarsServices::Current().AwardsBarRefreshTargetChip();
   setGroundedFlagGlobally();
   ApplyPlayFieldTreatments(false);
   // A blink still running from an earlier target goes on.
@@ -266,19 +267,19 @@ void GameLogic::HandleReachedTarget() {
 }
 
 void GameLogic::FinishWonGame(HexaScript& reached, int32_t cUser) {
-  GameLogicServices& services = GameLogicServices::Current();
-  const bool competition = services.IsCompetitionActive();
+  BarsServices& bars = BarsServices::Current();
+  const bool competition = bars.CompetitionIsActive();
   int32_t listIndex = 0;
-  const GameList* list = services.ActiveGameList(listIndex);
+  const GameList* list = bars.GameListSessionList(listIndex);
   const bool listGame = list && list->Count() >= 1;
   const bool fanfare = !listGame || GameList::ShouldPlayVictoryFanfare(true, list, listIndex);
   if (fanfare) ctr.PlayVictory();
 
   AwardScoreAndArchive(cUser);
   if (competition) {
-    StartOnDispatcher(services.CompetitionHandleSolveRoutine(*g, cUser));
+    StartOnDispatcher(bars.CompetitionHandleSolveRoutine(*g, cUser));
   } else if (listGame) {
-    StartOnDispatcher(services.GameListHandleSolveRoutine(*g));
+    StartOnDispatcher(bars.GameListHandleSolveRoutine(*g));
   }
   SetOuterGame();
   StopIntermediateBlink();
@@ -309,7 +310,6 @@ void GameLogic::FinishWonGame(HexaScript& reached, int32_t cUser) {
 }
 
 void GameLogic::AwardScoreAndArchive(int32_t cUser) {
-  GameLogicServices& services = GameLogicServices::Current();
   // Taken before gv changes.
   const int32_t cBest = ScoreAward::ResolveCBest(g.get(), cUser);
   const int64_t points =
@@ -329,7 +329,7 @@ void GameLogic::AwardScoreAndArchive(int32_t cUser) {
         StartOnDispatcher(
             AnonymousScorePushRoutine(AnonymousUserService::EnsureInstallationId(), conf.GetTotalScoreValue()));
       }
-      services.RefreshLevelInfo();
+      BarsServices::Current().RefreshLevelInfo();
     } else {
       eng::Log::Info(HexLocalization::Get("anonymous_score.offline_notice"));
     }
@@ -337,7 +337,7 @@ void GameLogic::AwardScoreAndArchive(int32_t cUser) {
   if (!g) return;
   if (!g->gv || cUser < *g->gv) g->gv = cUser;
   CheckSolutionAndWriteToGame();
-  if (OnlineServices::Current().IsOnline()) StartOnDispatcher(services.PostSolveRoutine(*g, cUser));
+  if (OnlineServices::Current().IsOnline()) StartOnDispatcher(RecordsServices::Current().PostSolveRoutine(*g, cUser));
 }
 
 void GameLogic::SetOuterGame() {
@@ -359,7 +359,7 @@ void GameLogic::StopEndOfGameSequence() {
   if (std::shared_ptr<IEndOfGameBlink> blink = std::exchange(currentEogCoroutine, nullptr)) blink->Stop();
   StopIntermediateBlink();
   if (currentEogOverlay) ctr.HideEndOfGameOverlay();
-  GameLogicServices::Current().HideAwardsGallery();
+  BarsServices::Current().AwardsBarHideGallery();
 }
 
 // ---- move sound ----

@@ -10,7 +10,7 @@
 #include "engine/platform/player_prefs.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/installation_services.h"
-#include "src/foundation/online_services_fake.h"
+#include "testing/foundation/online_services_testing.h"
 #include "testing/puzzle/game_logic_testing.h"
 #include "src/puzzle/rules/score_award.h"
 
@@ -106,11 +106,12 @@ TEST_F(Win, OnlyGeneratedGamesEarnPoints) {
 TEST_F(Win, AnAnonymousPlayerScoresOnlyOnline) {
   AnonymousUserService::ApplyRegistration("Ana", "Ana");
   {
+    qm::testing::FakeOnlineServices offline;
     Start(kSmallGame);
     SolveSmallGame();
     EXPECT_EQ(host.settings.TotalScore, 0);
     EXPECT_TRUE(harness.log().Contains(eng::LogLevel::Info, HexLocalization::Get("anonymous_score.offline_notice")));
-    EXPECT_TRUE(services.scorePushes.empty());
+    EXPECT_TRUE(offline.scorePushes.empty());
   }
   qm::testing::FakeOnlineServices online;
   online.online = true;
@@ -119,9 +120,9 @@ TEST_F(Win, AnAnonymousPlayerScoresOnlyOnline) {
   EXPECT_EQ(host.settings.TotalScore, 4);
   // Kept on the server only while the identity is active.
   EXPECT_FALSE(eng::PlayerPrefs::HasKey(UserConf::TOTAL_SCORE_KEY));
-  ASSERT_EQ(services.scorePushes.size(), 1u);
-  EXPECT_EQ(services.scorePushes[0].first, AnonymousUserService::InstallationId());
-  EXPECT_EQ(services.scorePushes[0].second, 4);
+  ASSERT_EQ(online.scorePushes.size(), 1u);
+  EXPECT_EQ(online.scorePushes[0].first, AnonymousUserService::InstallationId());
+  EXPECT_EQ(online.scorePushes[0].second, 4);
   ASSERT_EQ(services.archivePosts.size(), 1u);
   EXPECT_EQ(services.archivePosts[0].second, 4);
   EXPECT_TRUE(services.archivePosts[0].first.sol.has_value());

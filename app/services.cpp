@@ -1,0 +1,27 @@
+#include "app/services.h"
+
+#include "src/bars/bars_stand_in.h"
+#include "src/foundation/online_services.h"
+#include "src/online/ui/online_stand_in.h"
+#include "src/puzzle/rules/bars_services.h"
+#include "src/puzzle/numbers/puzzle_number_rules.h"
+#include "src/puzzle/rules/records_services.h"
+#include "src/puzzle/rules/tutorial_services.h"
+#include "src/records/records_stand_in.h"
+#include "src/tutorial/tutorial_stand_in.h"
+
+namespace qm {
+
+void InstallSubsystems() {
+  InstallPuzzleNumberRules();
+  static RecordsStandIn records;
+  RecordsServices::Install(&records);
+  static OnlineStandIn online;
+  OnlineServices::Install(&online);
+  static BarsStandIn bars;
+  BarsServices::Install(&bars);
+  static TutorialStandIn tutorial;
+  TutorialServices::Install(&tutorial);
+}
+
+}  // namespace qm
