@@ -84,6 +84,21 @@ TEST_F(Accounts, LoginWaitsForTheVerificationMailOfTheOutbox) {
   EXPECT_EQ(again.status, 400);
 }
 
+TEST_F(Accounts, ResendsAreLimitedPerAccount) {
+  contract::Register(api_, "alice");
+  const auto mails = [&] {
+    return std::distance(std::filesystem::directory_iterator(server_.DataDir() / "outbox"), std::filesystem::directory_iterator{});
+  };
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(api_.Call("POST", "/auth/resend-verification", Body({{"email", "alice@example.org"}})).status, 200);
+  }
+  EXPECT_EQ(mails(), 5);
+  server_.Advance(3601);
+  api_.Call("POST", "/auth/resend-verification", Body({{"email", "alice@example.org"}}));
+  EXPECT_EQ(mails(), 6);
+  contract::Verify(server_, api_, "alice@example.org");
+}
+
 TEST_F(Accounts, RefreshRotatesAndAReusedTokenEndsTheLogin) {
   const auto first = contract::NewAccount(server_, api_, "alice");
   const auto rotated = api_.Call("POST", "/auth/refresh", Body({{"refresh_token", first.refresh}}));

@@ -193,7 +193,7 @@ nlohmann::json ChainRules::ReferenceSolution(const nlohmann::json& task) {
   return solution;
 }
 
-std::string ChainRules::CheckSolve(const nlohmann::json& task, const nlohmann::json& solution) const {
+std::string CheckByTripleRule(const nlohmann::json& task, const nlohmann::json& solution) {
   std::vector<std::vector<int64_t>> sources;
   std::vector<std::vector<int64_t>> targets;
   std::vector<std::vector<int64_t>> cells;
@@ -269,6 +269,34 @@ std::string ChainRules::CheckSolve(const nlohmann::json& task, const nlohmann::j
     if (!reached) return "The solution does not reach every target";
   }
   return {};
+}
+
+std::string ChainRules::CheckSolve(const nlohmann::json& task, const nlohmann::json& solution) const {
+  return CheckByTripleRule(task, solution);
+}
+
+PoolRules::PoolRules(std::map<int, std::vector<nlohmann::json>> pools) : pools_(std::move(pools)) {}
+
+std::vector<nlohmann::json> PoolRules::MakeTasks(uint64_t seed, int complexityLevel, int count) const {
+  auto pool = pools_.upper_bound(complexityLevel);
+  if (pool == pools_.begin()) return ChainRules().MakeTasks(seed, complexityLevel, count);
+  --pool;
+  const auto& games = pool->second;
+  // A seeded shuffle of the pool's indices; the first `count` are the period's games.
+  std::vector<size_t> order(games.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  uint64_t state = seed;
+  for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[SplitMix(state) % i]);
+  std::vector<nlohmann::json> tasks;
+  for (int i = 0; i < count; ++i) {
+    const auto& game = games[order[static_cast<size_t>(i) % order.size()]];
+    tasks.push_back({{"t", game.at("t")}, {"s", game.at("s")}});
+  }
+  return tasks;
+}
+
+std::string PoolRules::CheckSolve(const nlohmann::json& task, const nlohmann::json& solution) const {
+  return CheckByTripleRule(task, solution);
 }
 
 }  // namespace qm::server

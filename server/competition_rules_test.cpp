@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "server/content.h"
 #include "server/periods.h"
 
 namespace qm::server {
@@ -81,6 +84,40 @@ TEST(ChainRules, RefusesProductsThatOverflow) {
   const json task = json::parse(R"({"t":[[2,2,0]],"s":[[0,0,2147483647],[1,1,2]]})");
   EXPECT_FALSE(rules.CheckSolve(task, json::parse("[[2,2,0]]")).empty());
   EXPECT_FALSE(rules.CheckSolve(task, json::parse("[[2,2,4294967294]]")).empty());
+}
+
+TEST(PoolRules, TakesDifferentGamesOfTheLevelByTheSeed) {
+  std::map<int, std::vector<json>> pools;
+  for (int i = 0; i < 10; ++i) pools[2].push_back({{"t", {{i, 0, 1}}}, {"s", {{0, 0, 1}}}, {"sol", json::array()}});
+  pools[5].push_back({{"t", {{9, 9, 9}}}, {"s", {{0, 0, 1}}}, {"sol", json::array()}});
+  const PoolRules rules(pools);
+  const auto tasks = rules.MakeTasks(7, 3, 4);  // level 3 has no pool: level 2's serves
+  ASSERT_EQ(tasks.size(), 4u);
+  std::set<int> picked;
+  for (const auto& task : tasks) {
+    EXPECT_FALSE(task.contains("sol"));
+    picked.insert(task["t"][0][0].get<int>());
+  }
+  EXPECT_EQ(picked.size(), 4u);
+  EXPECT_EQ(tasks, rules.MakeTasks(7, 3, 4));
+  EXPECT_NE(tasks, rules.MakeTasks(8, 3, 4));
+  EXPECT_EQ(rules.MakeTasks(1, 9, 2)[0]["t"], json({{9, 9, 9}}));
+  // Below every pool the chains stand in.
+  EXPECT_EQ(rules.MakeTasks(1, 1, 2), ChainRules().MakeTasks(1, 1, 2));
+}
+
+TEST(PoolRules, TheGeneratedPoolsAreSolvedByTheirSolutions) {
+  const auto pools = Content::Load(QM_SERVER_CONTENT_DIR).competitionGames;
+  ASSERT_FALSE(pools.empty());
+  for (const auto& [level, games] : pools) {
+    EXPECT_GE(games.size(), 5u) << level;
+    for (const auto& game : games) {
+      EXPECT_EQ(CheckByTripleRule(game, game["sol"]), "") << game.dump();
+      json wrong = game["sol"];
+      wrong.back()[2] = wrong.back()[2].get<int>() + 1;
+      EXPECT_NE(CheckByTripleRule(game, wrong), "") << game.dump();
+    }
+  }
 }
 
 TEST(TaskGameId, DigestsTheDecimalTextForm) {

@@ -127,6 +127,22 @@ Content Content::Load(const fs::path& folder) {
       }
     }
   }
+  if (fs::is_directory(folder / "competition-games")) {
+    for (const auto& file : fs::directory_iterator(folder / "competition-games")) {
+      if (file.path().extension() != ".json") continue;
+      auto pool = ReadJson(file.path());
+      const bool shaped = pool.is_object() && pool.contains("level") && pool["level"].is_number_integer() &&
+                          pool.contains("games") && pool["games"].is_array() && !pool["games"].empty();
+      if (!shaped) throw std::runtime_error(file.path().string() + ": a pool needs a \"level\" and \"games\"");
+      for (const auto& game : pool["games"]) {
+        if (!game.is_object() || !game.contains("t") || !game.contains("s") || !game.contains("sol")) {
+          throw std::runtime_error(file.path().string() + ": every game needs \"t\", \"s\" and \"sol\"");
+        }
+      }
+      auto& games = content.competitionGames[pool["level"].get<int>()];
+      for (auto& game : pool["games"]) games.push_back(std::move(game));
+    }
+  }
   return content;
 }
 

@@ -6,6 +6,7 @@
 //                                  "games_total","prize_collectible_code"}]}
 //   game-lists/<id>.json         hosted game lists
 //   tutorials/<NAME>/<lang>.json tutorial programs (a JSON array of commands)
+//   competition-games/level-N.json {"level":N,"games":[{"t","s","sol"}]} generated competition games
 
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +43,7 @@ struct Content {
   std::vector<Tournament> tournaments;
   std::map<std::string, nlohmann::json> gameLists;
   std::map<std::pair<std::string, std::string>, nlohmann::json> tutorials;  // (name, lang) -> program
+  std::map<int, std::vector<nlohmann::json>> competitionGames;              // level -> pool
 
   // Throws std::runtime_error naming the file and the fault.
   static Content Load(const std::filesystem::path& folder);

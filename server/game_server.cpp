@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <regex>
 
 #include "server/json_body.h"
@@ -30,10 +31,12 @@ constexpr int64_t kMailTokenSeconds = 48 * 3600;
 constexpr int64_t kFailureWindowSeconds = 15 * 60;
 constexpr int kAccountFailureLimit = 5;
 constexpr int kAddressFailureLimit = 20;
+constexpr int kMailsPerHour = 5;
 constexpr size_t kMaxGameSettings = 64 * 1024;
 constexpr size_t kMaxUserGames = 768 * 1024;
 constexpr size_t kMaxShortTarget = 16 * 1024;
 constexpr size_t kMaxPassword = 256;
+constexpr size_t kMaxSmallBody = 64 * 1024;
 
 struct Reply {
   int status = 200;
@@ -128,7 +131,9 @@ class GameServer::Routes {
       : config_(config),
         content_(Content::Load(config.contentDir)),
         store_(std::make_unique<SqliteStore>(PrepareData(config.dataDir))),
-        rules_(config.rules ? config.rules : std::make_shared<ChainRules>()),
+        rules_(config.rules                             ? config.rules
+               : content_.competitionGames.empty() ? std::shared_ptr<const CompetitionRules>(std::make_shared<ChainRules>())
+                                                   : std::make_shared<PoolRules>(content_.competitionGames)),
         dummyHash_(HashPassword("not a password of anyone", config.passwordCost)) {}
 
   void Register(httplib::Server& http);
@@ -145,6 +150,7 @@ class GameServer::Routes {
 
   static fs::path PrepareData(const fs::path& dir) {
     fs::create_directories(dir / "outbox");
+    // Hashes, digests and addresses live here: for the server's user only.
     ::chmod(dir.c_str(), 0700);
     return dir / "quelmira-server.db";
   }
@@ -157,7 +163,8 @@ class GameServer::Routes {
   void Add(httplib::Server& http, const char* method, const std::string& pattern, Handler handler);
 
   // Helpers shared by the routes.
-  bool ReadBody(const httplib::Request& req, json& body, Reply& error) const;
+  // Bodies are small but for the preferences; a tighter cap bounds what parsing one may cost.
+  bool ReadBody(const httplib::Request& req, json& body, Reply& error, size_t maxBytes = kMaxSmallBody) const;
   std::optional<std::string> App(const httplib::Request& req, Reply& error) const;
   std::optional<int64_t> BearerUser(const httplib::Request& req, Reply& error);
   std::optional<int64_t> Player(const httplib::Request& req, Reply& error);
@@ -225,6 +232,9 @@ void GameServer::Routes::Add(httplib::Server& http, const char* method, const st
     Reply reply;
     try {
       reply = (this->*handler)(req);
+    } catch (const std::bad_optional_access&) {
+      // A row went away under a concurrent request (a deletion, a merge) after this one wrote it.
+      reply = Error(409, "The record changed meanwhile; try again");
     } catch (const std::exception& e) {
       Log(std::string("error: ") + req.method + " " + req.path + ": " + e.what());
       reply = Error(500, "Internal server error");
@@ -277,9 +287,9 @@ void GameServer::Routes::Register(httplib::Server& http) {
 
 // ---- helpers ----
 
-bool GameServer::Routes::ReadBody(const httplib::Request& req, json& body, Reply& error) const {
+bool GameServer::Routes::ReadBody(const httplib::Request& req, json& body, Reply& error, size_t maxBytes) const {
   BodyError problem;
-  if (ReadJsonObject(req.body, body, problem)) return true;
+  if (ReadJsonObject(req.body, body, problem, maxBytes)) return true;
   error = Error(problem.status, problem.detail);
   return false;
 }
@@ -372,6 +382,13 @@ json GameServer::Routes::AnonymousJson(const PlayerRow& player) {
 // No mail leaves this machine: each mail is a file in the outbox, named by time and chance (never
 // by the address), written whole before it appears.
 void GameServer::Routes::SendVerificationMail(int64_t userId, const std::string& email) {
+  // Anyone may ask for a resend; a few mails an hour per account keep the outbox from filling up.
+  const std::string key = "mail:" + std::to_string(userId);
+  if (store_->CountAttempts(key, Now() - 3600) >= kMailsPerHour) {
+    Log("mail: hourly limit reached; no mail written");
+    return;
+  }
+  store_->AddAttempt(key, Now());
   const std::string token = RandomToken(24);
   store_->AddMailToken(Sha256(token), userId, Lower(email), Now() + kMailTokenSeconds);
   const fs::path outbox = config_.dataDir / "outbox";
@@ -495,7 +512,7 @@ Reply GameServer::Routes::RegisterUser(const httplib::Request& req) {
       break;
   }
   SendVerificationMail(id, Lower(email));
-  return Json(201, Profile(*store_->FindUser(id)));
+  return Json(201, Profile(store_->FindUser(id).value()));
 }
 
 Reply GameServer::Routes::Login(const httplib::Request& req) {
@@ -509,22 +526,22 @@ Reply GameServer::Routes::Login(const httplib::Request& req) {
 
   const int64_t now = Now();
   const std::string addressKey = "addr:" + req.remote_addr;
-  if (store_->CountLoginFailures(addressKey, now - kFailureWindowSeconds) >= kAddressFailureLimit) {
+  if (store_->CountAttempts(addressKey, now - kFailureWindowSeconds) >= kAddressFailureLimit) {
     return Error(429, "Too many failed logins; try again later");
   }
   const auto user = store_->FindUserByLogin(login);
   const std::string accountKey = user ? "user:" + std::to_string(user->id) : std::string();
-  if (user && store_->CountLoginFailures(accountKey, now - kFailureWindowSeconds) >= kAccountFailureLimit) {
+  if (user && store_->CountAttempts(accountKey, now - kFailureWindowSeconds) >= kAccountFailureLimit) {
     return Error(429, "Too many failed logins; try again later");
   }
   // An unknown login costs the same hash as a known one, so timing does not tell them apart.
   const bool good = VerifyPassword(user ? user->passwordHash : dummyHash_, password) && user;
   if (!good) {
-    store_->AddLoginFailure(addressKey, now);
-    if (user) store_->AddLoginFailure(accountKey, now);
+    store_->AddAttempt(addressKey, now);
+    if (user) store_->AddAttempt(accountKey, now);
     return Error(401, "Invalid login or password");
   }
-  store_->ClearLoginFailures(accountKey);
+  store_->ClearAttempts(accountKey);
   if (!user->emailVerified) return Error(403, "EMAIL_NOT_VERIFIED");
   std::string refresh;
   const std::string access = IssueLogin(user->id, refresh);
@@ -540,7 +557,7 @@ Reply GameServer::Routes::VerifyEmail(const httplib::Request& req) {
   if (!fields.Ok()) return Invalid(fields.Problems());
   const auto userId = store_->UseMailToken(Sha256(token), Now());
   if (!userId) return Error(400, "Invalid or expired verification token");
-  return Json(200, Profile(*store_->FindUser(*userId)));
+  return Json(200, Profile(store_->FindUser(*userId).value()));
 }
 
 Reply GameServer::Routes::ResendVerification(const httplib::Request& req) {
@@ -633,7 +650,7 @@ Reply GameServer::Routes::PatchMe(const httplib::Request& req) {
   }
   store_->UpdateProfile(user->id, username, pending);
   if (changesEmail) SendVerificationMail(user->id, pending);
-  return Json(200, Profile(*store_->FindUser(user->id)));
+  return Json(200, Profile(store_->FindUser(user->id).value()));
 }
 
 Reply GameServer::Routes::DeleteMe(const httplib::Request& req) {
@@ -664,7 +681,7 @@ Reply GameServer::Routes::AcceptTerms(const httplib::Request& req) {
 
 bool GameServer::Routes::ReadPrefsBody(const httplib::Request& req, PrefsRow& values, Reply& error) const {
   json body;
-  if (!ReadBody(req, body, error)) return false;
+  if (!ReadBody(req, body, error, kMaxBodyBytes)) return false;
   FieldReader fields(body);
   values.gameSettings = fields.Text("game_settings", 0, kMaxGameSettings);
   values.userGames = fields.Text("user_games", 0, kMaxUserGames);
@@ -725,7 +742,7 @@ Reply GameServer::Routes::AnonymousRegister(const httplib::Request& req) {
     std::snprintf(suffix, sizeof suffix, attempt < 20 ? "%04llu" : "%06llu",
                   static_cast<unsigned long long>(RandomU64() % span));
     if (store_->RegisterAnonymous(installation, shortName, shortName + "#" + suffix, Now())) {
-      return Json(200, AnonymousJson(*store_->FindAnonymous(installation)));
+      return Json(200, AnonymousJson(store_->FindAnonymous(installation).value()));
     }
   }
   return Error(503, "No free long name; try another short name");
@@ -753,7 +770,7 @@ Reply GameServer::Routes::AnonymousScore(const httplib::Request& req) {
   const int64_t total = fields.Int("total_score", 0);
   if (!fields.Ok()) return Invalid(fields.Problems());
   if (!store_->SetAnonymousScore(installation, total, Now())) return Error(404, "Unknown installation");
-  return Json(200, AnonymousJson(*store_->FindAnonymous(installation)));
+  return Json(200, AnonymousJson(store_->FindAnonymous(installation).value()));
 }
 
 Reply GameServer::Routes::AnonymousMerge(const httplib::Request& req) {

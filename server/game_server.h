@@ -46,7 +46,7 @@ struct ServerConfig {
   int readTimeoutSeconds = 5;  // a sender slower than this loses its connection
   int threads = 32;
   std::function<int64_t()> clock;                     // seconds since the epoch; the system's when empty
-  std::shared_ptr<const CompetitionRules> rules;      // ChainRules when empty
+  std::shared_ptr<const CompetitionRules> rules;      // the content's pools (else ChainRules) when empty
   std::shared_ptr<RequestInterceptor> interceptor;    // tests only
   std::function<void(std::string_view)> log;          // standard error when empty
 };

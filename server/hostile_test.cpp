@@ -218,6 +218,24 @@ TEST(Durability, KillNineLosesNoAcknowledgedWrite) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(Hostile, SmallRoutesTakeSmallBodies) {
+  const std::string big = json({{"target", "g=1"}, {"padding", std::string(70 * 1024, 'x')}}).dump();
+  const auto answer = api_.Call("POST", "/url-shorts?app=quelmira", big);
+  EXPECT_EQ(answer.status, 413);
+  EXPECT_EQ(answer.json["detail"], "Request body too large");
+}
+
+TEST(Program, RefusesBadArgumentsWithItsUsage) {
+  const char* cases[] = {"", "--data", "--data /tmp/x", "--data /tmp/x --listen nowhere", "--data /tmp/x --listen :80",
+                         "--data /tmp/x --listen 127.0.0.1:99999", "--data /tmp/x --listen 127.0.0.1:0 --tls-cert a",
+                         "--data /tmp/x --listen 127.0.0.1:0 --bogus 1"};
+  for (const char* args : cases) {
+    const std::string command = std::string(QM_SERVER_EXE) + " " + args + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
+  }
+}
+
 // The test hooks themselves: what client tests rely on.
 TEST_F(Hostile, HooksScriptAnswersAndLogRequests) {
   auto& hooks = server_.Hooks();

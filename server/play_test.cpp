@@ -308,6 +308,41 @@ TEST_F(PlayByTheRules, SolutionsAreCheckedByThePuzzleRules) {
   }
 }
 
+class PlayTheContent : public Play {
+ protected:
+  PlayTheContent() : Play(nullptr) {}
+};
+
+// The server's own rules: games of the game's generator from the content's pools.
+TEST_F(PlayTheContent, APeriodIsPlayedWithGeneratedGames) {
+  const auto pools = Content::Load(QM_SERVER_CONTENT_DIR).competitionGames;
+  const auto solutionOf = [&](const json& task) {
+    for (const auto& [level, games] : pools) {
+      for (const auto& game : games) {
+        if (game["t"] == task["t"] && game["s"] == task["s"]) return game["sol"];
+      }
+    }
+    return json();
+  };
+  RegisterAnonymous("Mira");
+  const auto item = Competition(kAnon, "weekly_medium");
+  const std::string base = "/competitions/" + std::to_string(item["id"].get<int64_t>());
+  auto game = api_.Call("POST", base + "/start?" + kAnon, "{}").json["game"];
+  for (int seq = 1; seq <= 5; ++seq) {
+    const json solution = solutionOf(game["task"]);
+    ASSERT_TRUE(solution.is_array()) << game.dump();
+    const std::string path = base + "/games/" + std::to_string(seq) + "/solve?" + kAnon;
+    json wrong = solution;
+    wrong.back()[2] = wrong.back()[2].get<int>() + 1;
+    EXPECT_EQ(api_.Call("POST", path, Body({{"solution", {{"sol", wrong}}}})).status, 422);
+    const auto solved = api_.Call("POST", path, Body({{"solution", {{"sol", solution}}}}));
+    ASSERT_EQ(solved.status, 200) << solved.body;
+    game = solved.json["next_game"];
+  }
+  EXPECT_TRUE(game.is_null());
+  EXPECT_EQ(api_.Call("GET", "/collectibles?" + kAnon).json["items"][0]["code"], "gold_star");
+}
+
 TEST_F(Play, ShortLinksResolveToTheirTarget) {
   const std::string target = "g=eyJnYW1lIjp7InQiOltbMSwyLDVdXX19&x=%20\"'<script>";
   const auto made = api_.Call("POST", "/url-shorts?" + kApp, Body({{"target", target}}));

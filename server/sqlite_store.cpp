@@ -19,8 +19,8 @@ CREATE TABLE IF NOT EXISTS users(
 CREATE TABLE IF NOT EXISTS mail_tokens(
   digest BLOB PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   email TEXT NOT NULL COLLATE NOCASE, expires_at INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS login_failures(key TEXT NOT NULL, at INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS login_failures_key ON login_failures(key, at);
+CREATE TABLE IF NOT EXISTS attempts(key TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS attempts_key ON attempts(key, at);
 CREATE TABLE IF NOT EXISTS logins(
   id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   ended INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL);
@@ -326,25 +326,25 @@ std::optional<int64_t> SqliteStore::UseMailToken(const std::string& digest, int6
   return userId;
 }
 
-int SqliteStore::CountLoginFailures(const std::string& key, int64_t since) {
+int SqliteStore::CountAttempts(const std::string& key, int64_t since) {
   Use lock(readers_[next_++ % readers_.size()]);
-  auto q = Prepare("SELECT COUNT(*) FROM login_failures WHERE key = ?1 AND at >= ?2");
+  auto q = Prepare("SELECT COUNT(*) FROM attempts WHERE key = ?1 AND at >= ?2");
   q.Bind(1, key).Bind(2, since).Step();
   return static_cast<int>(q.Int(0));
 }
 
-void SqliteStore::AddLoginFailure(const std::string& key, int64_t now) {
+void SqliteStore::AddAttempt(const std::string& key, int64_t now) {
   Use lock(writer_);
   Transaction tx(*this);
   // Old failures no longer count towards any window; dropping them keeps the table small.
-  Prepare("DELETE FROM login_failures WHERE key = ?1 AND at < ?2").Bind(1, key).Bind(2, now - 86400).Run();
-  Prepare("INSERT INTO login_failures(key, at) VALUES(?1, ?2)").Bind(1, key).Bind(2, now).Run();
+  Prepare("DELETE FROM attempts WHERE key = ?1 AND at < ?2").Bind(1, key).Bind(2, now - 86400).Run();
+  Prepare("INSERT INTO attempts(key, at) VALUES(?1, ?2)").Bind(1, key).Bind(2, now).Run();
   tx.Commit();
 }
 
-void SqliteStore::ClearLoginFailures(const std::string& key) {
+void SqliteStore::ClearAttempts(const std::string& key) {
   Use lock(writer_);
-  Prepare("DELETE FROM login_failures WHERE key = ?1").Bind(1, key).Run();
+  Prepare("DELETE FROM attempts WHERE key = ?1").Bind(1, key).Run();
 }
 
 // ---- logins and tokens ----

@@ -37,9 +37,9 @@ class SqliteStore final : public Store {
   bool DeleteUser(int64_t userId) override;
   void AddMailToken(const std::string& digest, int64_t userId, const std::string& email, int64_t expiresAt) override;
   std::optional<int64_t> UseMailToken(const std::string& digest, int64_t now) override;
-  int CountLoginFailures(const std::string& key, int64_t since) override;
-  void AddLoginFailure(const std::string& key, int64_t now) override;
-  void ClearLoginFailures(const std::string& key) override;
+  int CountAttempts(const std::string& key, int64_t since) override;
+  void AddAttempt(const std::string& key, int64_t now) override;
+  void ClearAttempts(const std::string& key) override;
   void CreateLogin(int64_t userId, const std::string& accessDigest, int64_t accessExpires,
                    const std::string& refreshDigest, int64_t refreshExpires, int64_t now) override;
   RotateResult RotateRefresh(const std::string& oldRefreshDigest, const std::string& accessDigest,

@@ -94,10 +94,11 @@ class Store {
   // for an unknown, expired or stale token.
   virtual std::optional<int64_t> UseMailToken(const std::string& digest, int64_t now) = 0;
 
-  // Failed logins under a key (account or address) since a time.
-  virtual int CountLoginFailures(const std::string& key, int64_t since) = 0;
-  virtual void AddLoginFailure(const std::string& key, int64_t now) = 0;
-  virtual void ClearLoginFailures(const std::string& key) = 0;
+  // Counted attempts under a key (failed logins of an account or address, mails to an account)
+  // since a time.
+  virtual int CountAttempts(const std::string& key, int64_t since) = 0;
+  virtual void AddAttempt(const std::string& key, int64_t now) = 0;
+  virtual void ClearAttempts(const std::string& key) = 0;
 
   // Logins: a login holds one live refresh token and the access tokens issued under it.
   virtual void CreateLogin(int64_t userId, const std::string& accessDigest, int64_t accessExpires,
