@@ -244,11 +244,11 @@ long LinePenalty(const Line& line, int n) {
   for (int k = 1; k < 12; ++k) dark[k] = dark[0].Down(k);
   for (int k = 0; k < 12; ++k) light[k] = ~dark[k];
 
-  // Runs: one of L >= 5 modules scores L - 2, that is one per window of five equal modules plus two
-  // per run of such windows.
+  // Runs: one of L >= 5 modules scores N1 + (L - 5), that is one per window of five equal modules
+  // plus N1 - 1 per run of such windows.
   const Line equal = ~(dark[0] ^ dark[1]) & Line::First(n + 3) & ~Line::First(4);
   const Line fives = equal & equal.Down(1) & equal.Down(2) & equal.Down(3);
-  long result = fives.Count() + 2L * (fives & ~fives.Up(1)).Count();
+  long result = fives.Count() + (kPenaltyN1 - 1L) * (fives & ~fives.Up(1)).Count();
 
   // Finder-like patterns of unit 1: light, 1011101, light, with four light modules after it (bits i .. i + 11)
   // or before it (the pattern's light module in front at bit i + 3).
