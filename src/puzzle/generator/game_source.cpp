@@ -198,13 +198,14 @@ void GameSource::ReadNeighbourhood() {
   countingValues_.assign(padded_.size, std::nullopt);
   filled_.assign(padded_.size, 0);
   emptyCells_.clear();
-  for (int cell = 0; cell < board_.CellCount(); ++cell) {
+  // A candidate has a filled direct neighbour, so it stands in the active area or next to it.
+  board_.ForEachIn(board_.ActiveArea().Grown(1, board_.ColumnCount(), board_.RowCount()), [&](int cell) {
     // In position order, as FieldScript::HexasByState gives them.
     if (board_.State(cell) == HexaState::None) emptyCells_.push_back(cell);
     const auto place = static_cast<std::size_t>(padded_.Place(board_.X(cell), board_.Y(cell)));
-    filled_[place] = !board_.Text(cell).empty();
+    filled_[place] = board_.IsFilled(cell);
     if (TripleRule::CountsAsTripleBase(board_, cell)) countingValues_[place] = board_.Value(cell);
-  }
+  });
 }
 
 const std::optional<int32_t>& GameSource::CountingValueAt(int x, int y) const {
@@ -221,13 +222,18 @@ bool GameSource::HasFilledDirectNeighbour(int x, int y) const {
 }
 
 bool GameSource::SolutionPlaysAsShown(const Game& game) {
-  if (!replaySettings_) {
-    static const GameSettings defaults;
-    replaySettings_ = *gamset;
-    replaySettings_->BaselessCellTreatment = defaults.BaselessCellTreatment;
-    replaySettings_->ContradictingCellTreatment = defaults.ContradictingCellTreatment;
+  static const GameSettings defaults;
+  const GameSettings* settings = gamset;
+  if (gamset->BaselessCellTreatment != defaults.BaselessCellTreatment ||
+      gamset->ContradictingCellTreatment != defaults.ContradictingCellTreatment) {
+    if (!replaySettings_) {
+      replaySettings_ = *gamset;
+      replaySettings_->BaselessCellTreatment = defaults.BaselessCellTreatment;
+      replaySettings_->ContradictingCellTreatment = defaults.ContradictingCellTreatment;
+    }
+    settings = &*replaySettings_;
   }
-  HeadlessGame replay(game, board_.ColumnCount(), board_.RowCount(), &*replaySettings_);
+  HeadlessGame replay(game, board_.ColumnCount(), board_.RowCount(), settings);
   return replay.ReplaySolution();
 }
 
