@@ -130,6 +130,7 @@ class BoardModel {
   // the one set here; null when there is none.
   const IGameLogicState* RulesEngine() const;
   void SetController(const IFieldController* controller) { controller_ = controller; }
+  const IFieldController* Controller() const { return controller_; }
   void SetRulesEngine(const IGameLogicState* rules) { rules_ = rules; }
   void SetListener(Listener* listener) { listener_ = listener; }
 

@@ -7,7 +7,6 @@
 
 #include "engine/core/log.h"
 #include "src/foundation/game_settings.h"
-#include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/puzzle/cells/triple_rule.h"
 #include "src/puzzle/rules/headless_game.h"
@@ -17,7 +16,7 @@
 namespace qm {
 
 GameSource::GameSource(GameLogic& gl, eng::Random& random)
-    : gl(gl), pf(gl.PlayFieldScript()), gamset(&gl.MyGameSettings()), random_(random) {}
+    : gl(gl), gamset(&gl.MyGameSettings()), random_(random) {}
 
 Game GameSource::CreateGameByLevel(int32_t level, int32_t columns, int32_t rows) {
   for (const int32_t tried : ComplexityFallbackLevels(level)) {
@@ -38,12 +37,12 @@ Game GameSource::CreateGameByLevel(int32_t level, int32_t columns, int32_t rows)
 
 std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t columns, int32_t rows) {
   const std::optional<std::vector<PrimitiveCell>> sources = generateRandomSourceInCenter(level, columns, rows);
-  const CellGrid* grid = pf != nullptr ? pf->HpArr() : nullptr;
-  if (!sources || grid == nullptr) return std::nullopt;
+  const std::optional<GridIndex> size = gl.PlayFieldSize();
+  if (!sources || !size) return std::nullopt;
   allowedCache_.fill(0);
   // A board the size of the play field, judged as the engine judges it.
   board_.SetSettings(gamset);
-  board_.Reset(grid->GetColumnCount(), grid->GetColumnCount() > 0 ? grid->GetRowCount(0) : 0);
+  board_.Reset(size->x, size->y);
   rules_.mode = gl.RulesMode();
   rules_.mode.generating = true;
   if (!AllSourceCellsOnField(*sources)) return std::nullopt;
@@ -130,10 +129,11 @@ std::vector<PrimitiveCell> GameSource::generateRandomSourceInCenterUnchecked(int
 }
 
 bool GameSource::AllSourceCellsOnField(std::span<const PrimitiveCell> sources) const {
-  const CellGrid* grid = pf != nullptr ? pf->HpArr() : nullptr;
-  if (grid == nullptr) return false;
-  return std::all_of(sources.begin(), sources.end(),
-                     [&](const PrimitiveCell& s) { return grid->IndexExists(s.x, s.y); });
+  const std::optional<GridIndex> size = gl.PlayFieldSize();
+  if (!size) return false;
+  return std::all_of(sources.begin(), sources.end(), [&](const PrimitiveCell& s) {
+    return s.x >= 0 && s.x < size->x && s.y >= 0 && s.y < size->y;
+  });
 }
 
 int GameSource::generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows) {

@@ -18,7 +18,6 @@
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hexa_state.h"
 #include "src/foundation/settings_enums.h"
-#include "src/puzzle/board/cell_ref.h"
 #include "src/puzzle/board/link_value_type.h"
 #include "src/puzzle/board/padded_grid.h"
 #include "src/puzzle/board/square_util.h"
@@ -30,9 +29,7 @@
 
 namespace qm {
 
-class FieldScript;
 class GameLogic;
-class HexaScript;
 
 // A source cell being generated.
 struct PrimitiveCell {
@@ -69,7 +66,7 @@ class GameSource {
       {{{3, 0}, {0, 1}, {1, 2}}},
   }};
 
-  // Binds the rules engine, its play field and its settings (std::logic_error without settings).
+  // Binds the rules engine and its settings (std::logic_error without settings).
   // Every draw comes from `random`. Both must outlive the generator.
   explicit GameSource(GameLogic& gl, eng::Random& random = eng::Random::Shared());
 
@@ -144,7 +141,6 @@ class GameSource {
   bool IsAllowedGeneratedValue(int32_t value);
 
   GameLogic& gl;
-  FieldScript* pf;
   const GameSettings* gamset;
   eng::Random& random_;
   // Reused by every move.
