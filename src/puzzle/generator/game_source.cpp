@@ -64,6 +64,10 @@ std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t colu
     if (board_.State(placed) == HexaState::Error || !board_.Value(placed)) return std::nullopt;
     moves.push_back({board_.X(placed), board_.Y(placed), board_.PlacedViaSkip2(placed)});
     movesGridHoldsMoves_ = movesGridHoldsMoves_ && movesGrid_.Add(moves.back());
+    // A path holds only placed cells, and n cells reach at most n(n+1)/2 (all on one level): until
+    // then no path can be complex enough.
+    const auto placedCount = static_cast<int64_t>(moves.size());
+    if (placedCount * (placedCount + 1) / 2 < minComplexity) continue;
     rules_.CalculatePathOfTargetCell(placed);
     complexity = BoardRules::SortPathCalculateComplexity(board_, placed);
     if (complexity >= minComplexity) {
