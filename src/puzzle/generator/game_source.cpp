@@ -256,6 +256,10 @@ bool GameSource::IsAllowedGeneratedValue(int32_t value) {
 void GameSource::PlaceCell(int cell, int32_t value, std::optional<HexaState> state) {
   board_.SetText(cell, NumberSet::FormatActive(value));
   if (state) board_.SetState(cell, *state);
+  // A value that breaks a triple ends the attempt; nothing after the cell's own check (its
+  // neighbours, grounding, the treatments) can make it anything but Error.
+  TripleRule::CheckMyStatus(board_, cell);
+  if (board_.State(cell) == HexaState::Error) return;
   rules_.ProcessCell(cell);
 }
 
