@@ -74,7 +74,7 @@ void HexaPresentation::SetVisible(bool visible) {
   if (bg2_) bg2_->SetEnabled(visible);
 }
 
-void HexaPresentation::Apply(const CellLook& cell) {
+void HexaPresentation::Apply(const CellView& cell) {
   eng::GameObject* object = cell.object;
   if (!object || object->IsDestroyed()) return;
   const GameSettings* settings = cell.settings;
@@ -113,7 +113,7 @@ void HexaPresentation::SetLabelText(const std::string& text, eng::FontStyle styl
   label_->SetFontSize(em > 0 ? std::min(labelMaxFontSize_, boxWidth / em) : labelMaxFontSize_);
 }
 
-void HexaPresentation::ApplyBullseye(const CellLook& cell, bool isPlayField) {
+void HexaPresentation::ApplyBullseye(const CellView& cell, bool isPlayField) {
   if (!PlayFieldPresentation::ShouldShowTargetBullseye(cell.state, cell.settings, isPlayField, cell.gameMode,
                                                        cell.currentTargetHasRequiredValue)) {
     if (bullseye_) bullseye_->SetEnabled(false);
@@ -135,7 +135,7 @@ void HexaPresentation::ApplyBullseye(const CellLook& cell, bool isPlayField) {
   renderer->SetEnabled(sprite != nullptr);
 }
 
-void HexaPresentation::ApplyChoiceIcon(const CellLook& cell, bool isPlayField) {
+void HexaPresentation::ApplyChoiceIcon(const CellView& cell, bool isPlayField) {
   if (isPlayField || (cell.onField && !cell.onKeypad)) {
     if (icon_) icon_->SetEnabled(false);
     return;
@@ -164,7 +164,7 @@ void HexaPresentation::ApplyChoiceIcon(const CellLook& cell, bool isPlayField) {
   if (label_) label_->SetEnabled(false);
 }
 
-void HexaPresentation::ApplyKeypadSortingOrder(const CellLook& cell) {
+void HexaPresentation::ApplyKeypadSortingOrder(const CellView& cell) {
   if (!cell.onKeypad) return;
   if (bg1_) bg1_->SetSortingOrder(KeypadBg1SortingOrder);
   if (bg2_) bg2_->SetSortingOrder(KeypadBg2SortingOrder);

@@ -29,7 +29,7 @@ class GameSettings;
 class IFieldController;
 
 // What drawing a cell reads of it; the cell fills it in.
-struct CellLook {
+struct CellView {
   eng::GameObject* object = nullptr;
   const GameSettings* settings = nullptr;
   HexaState state = HexaState::None;
@@ -81,9 +81,9 @@ class HexaPresentation {
   void SetVisible(bool visible);
 
   // Draws the cell as its rule state asks.
-  void Apply(const CellLook& cell);
-  void ApplyChoiceIcon(const CellLook& cell, bool isPlayField);
-  void ApplyKeypadSortingOrder(const CellLook& cell);
+  void Apply(const CellView& cell);
+  void ApplyChoiceIcon(const CellView& cell, bool isPlayField);
+  void ApplyKeypadSortingOrder(const CellView& cell);
   void AdjustSortingOrder(int delta);
 
   bool HasTemporaryColor() const { return hasTemporaryColor_; }
@@ -96,7 +96,7 @@ class HexaPresentation {
  private:
   friend class HexaScript;
 
-  void ApplyBullseye(const CellLook& cell, bool isPlayField);
+  void ApplyBullseye(const CellView& cell, bool isPlayField);
   void ApplyTemporaryColor();
   void SetLabelText(const std::string& text, eng::FontStyle style);
   eng::SpriteRenderer* EnsureLayer(eng::Handle<eng::SpriteRenderer>& layer, std::string_view childName,

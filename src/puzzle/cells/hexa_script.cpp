@@ -128,7 +128,7 @@ void HexaScript::Init(const GameSettings* gs) {
   presentation_.Bind(*gameObject());
   SetText("");
   SetMyState(HexaState::None);
-  presentation_.ApplyKeypadSortingOrder(Look());
+  presentation_.ApplyKeypadSortingOrder(View());
   RefreshPresentation();
 }
 
@@ -281,31 +281,31 @@ void HexaScript::RefreshPresentation() {
 void HexaScript::ApplyPendingPresentation() {
   if (!presentation_.queued_) return;
   presentation_.queued_ = false;
-  presentation_.Apply(Look());
+  presentation_.Apply(View());
 }
 
-CellLook HexaScript::Look() const {
-  CellLook look;
-  look.object = gameObject();
-  look.settings = Settings();
-  look.state = MyState();
-  look.text = &Text();
-  look.onPlayField = IsOnPlayField();
-  look.onField = slot_.grid != nullptr;
-  look.onKeypad = look.onField && !look.onPlayField;
-  look.locked = IsStrictConstructionLocked();
-  look.controller = slot_.model->Controller();
-  look.gameMode = look.controller ? look.controller->DispatcherGameMode() : GameModeType::Vezuzazuv;
+CellView HexaScript::View() const {
+  CellView view;
+  view.object = gameObject();
+  view.settings = Settings();
+  view.state = MyState();
+  view.text = &Text();
+  view.onPlayField = IsOnPlayField();
+  view.onField = slot_.grid != nullptr;
+  view.onKeypad = view.onField && !view.onPlayField;
+  view.locked = IsStrictConstructionLocked();
+  view.controller = slot_.model->Controller();
+  view.gameMode = view.controller ? view.controller->DispatcherGameMode() : GameModeType::Vezuzazuv;
   const IGameLogicState* rules = RulesEngine();
   const Game* game = rules ? rules->CurrentGame() : nullptr;
-  look.currentTargetHasRequiredValue = game && game->HasRequiredTargetValue(rules->CurrentTargetIndex());
-  look.purpose = Purpose;
-  return look;
+  view.currentTargetHasRequiredValue = game && game->HasRequiredTargetValue(rules->CurrentTargetIndex());
+  view.purpose = Purpose;
+  return view;
 }
 
 void HexaScript::FlushPendingPresentations() { RedrawQueue::Instance().Flush(); }
 
-void HexaScript::ApplyChoiceIconPresentation(bool isPlayField) { presentation_.ApplyChoiceIcon(Look(), isPlayField); }
+void HexaScript::ApplyChoiceIconPresentation(bool isPlayField) { presentation_.ApplyChoiceIcon(View(), isPlayField); }
 
 void HexaScript::SetTemporaryColor(eng::Color color) {
   // The overlay saves the colours the cell shows now, so a pending redraw is done first.

@@ -270,7 +270,7 @@ class HexaScript final : public eng::Component, public Destroyable, private Boar
   void ResetColor();
   const HexaPresentation& Presentation() const { return presentation_; }
   // What the presentation draws.
-  CellLook Look() const;
+  CellView View() const;
 
   // Column, then row; 0 for the same index. A null cell counts as equal.
   int CompareTo(const HexaScript* other) const;
