@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "src/foundation/game_settings.h"
 #include "src/puzzle/cells/field_controller.h"
 #include "src/puzzle/numbers/number_representation.h"
 #include "src/puzzle/numbers/number_set.h"
@@ -16,6 +17,7 @@ void BoardModel::Reset(int columns, int rows) {
   const auto count = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
   geometry_ = GeometryOf(columns_, rows_);
   area_ = Area();
+  allowedFor_ = nullptr;
   text_.assign(count, std::string());
   filled_.assign(count, 0);
   state_.assign(count, HexaState::None);
@@ -132,6 +134,22 @@ std::optional<int32_t> BoardModel::ReadValue(int index) const {
   value_[Slot(index)] = value;
   valueKnown_[Slot(index)] = 1;
   return value;
+}
+
+bool BoardModel::IsAllowedValue(const GameSettings* settings, int32_t value) const {
+  if (!settings) return true;
+  const int64_t slot = int64_t{value} - AllowedMin;
+  if (!rememberAllowed_ || slot < 0 || slot >= static_cast<int64_t>(allowed_.size())) {
+    return settings->IsAllowedCellValue(value);
+  }
+  if (allowedFor_ != settings || allowedEpoch_ != ActiveNumbersEpoch::Current()) {
+    allowed_.fill(0);
+    allowedFor_ = settings;
+    allowedEpoch_ = ActiveNumbersEpoch::Current();
+  }
+  uint8_t& known = allowed_[static_cast<std::size_t>(slot)];
+  if (known == 0) known = settings->IsAllowedCellValue(value) ? 1 : 2;
+  return known == 1;
 }
 
 void BoardModel::SetSettings(const GameSettings* settings) {

@@ -126,6 +126,14 @@ class BoardModel {
   // The play field (not the keypad).
   bool IsPlayField() const { return playField_; }
   void SetPlayField(bool playField) { playField_ = playField; }
+  // GameSettings::IsAllowedCellValue of the settings (true without), remembered for small values
+  // while the settings and the active numbers stay the same when the board is told to remember:
+  // only boards whose settings cannot change behind them (the generator's, headless play) are.
+  bool IsAllowedValue(const GameSettings* settings, int32_t value) const;
+  void RememberAllowedValues(bool remember) {
+    rememberAllowed_ = remember;
+    allowedFor_ = nullptr;
+  }
   // The rules engine of the game on the field: the controller's when there is a controller, else
   // the one set here; null when there is none.
   const IGameLogicState* RulesEngine() const;
@@ -167,6 +175,13 @@ class BoardModel {
   mutable std::vector<std::optional<int32_t>> value_;
   mutable std::vector<char> valueKnown_;
   mutable uint64_t valueEpoch_ = 0;
+
+  static constexpr int32_t AllowedMin = -512;
+  bool rememberAllowed_ = false;
+  // 0 unknown, 1 allowed, 2 not allowed; for values from AllowedMin on.
+  mutable std::array<uint8_t, 1024> allowed_{};
+  mutable const GameSettings* allowedFor_ = nullptr;
+  mutable uint64_t allowedEpoch_ = 0;
 
   std::vector<const GameSettings*> settings_;
   const GameSettings* defaultSettings_ = nullptr;

@@ -149,7 +149,7 @@ void TripleRule::CheckMyStatus(BoardModel& model, int index) {
   const GameSettings* settings = model.Settings(index);
   const IndexPairs pairs = AssociatedPairs(model, index);
   if (const std::optional<int32_t> value = model.Value(index)) {
-    if (settings && !settings->IsAllowedCellValue(*value)) return model.SetState(index, S::Error);
+    if (!model.IsAllowedValue(settings, *value)) return model.SetState(index, S::Error);
     for (const IndexPairs::Pair& pair : pairs) {
       if (!AssociatedEquationHolds(model, pair.as1, pair.as2, *value)) return model.SetState(index, S::Error);
     }
@@ -168,7 +168,7 @@ void TripleRule::CheckMyStatus(BoardModel& model, int index) {
       return model.SetState(index, blocked);
     }
   }
-  if (implied && settings && !settings->IsAllowedCellValue(*implied)) return model.SetState(index, blocked);
+  if (implied && !model.IsAllowedValue(settings, *implied)) return model.SetState(index, blocked);
   model.SetState(index, open ? S::TargetMutable : S::None);
 }
 

@@ -43,6 +43,7 @@ std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t colu
   // A board the size of the play field, judged as the engine judges it.
   board_.SetSettings(gamset);
   board_.Reset(size->x, size->y);
+  board_.RememberAllowedValues(true);
   rules_.mode = gl.RulesMode();
   rules_.mode.generating = true;
   if (!AllSourceCellsOnField(*sources)) return std::nullopt;

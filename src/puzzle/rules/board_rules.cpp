@@ -20,8 +20,6 @@ namespace {
 
 using S = HexaState;
 
-bool Allowed(const GameSettings* settings, int32_t value) { return !settings || settings->IsAllowedCellValue(value); }
-
 // State writes redraw a cell, so an unchanged state is not written again.
 void SetStateIfChanged(BoardModel& model, int index, HexaState state) {
   if (model.State(index) != state) model.SetState(index, state);
@@ -317,7 +315,7 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
     model.SetLev(cell, -1);
     level_[i] = kUnderived;
     // A value the settings reject is never derived.
-    if (!value || Allowed(settings, *value)) candidates_.push_back(cell);
+    if (!value || model.IsAllowedValue(settings, *value)) candidates_.push_back(cell);
   });
 
   // The pairs of each candidate as cell indices, as TripleRule::AssociatedPairs finds them, read
@@ -476,8 +474,8 @@ bool BoardRules::CellHasValidFibImplication(const BoardModel& model, int index, 
     considered = true;
     const std::optional<int32_t> implied = TripleRule::AssociatedValue(model, pair.as1, pair.as2);
     // A diagonal whose quotient is not unique implies nothing, but may still hold.
-    const bool confirms = implied ? *implied == value && Allowed(settings, *implied)
-                                  : Allowed(settings, value) && TripleRule::AssociatedEquationHolds(
+    const bool confirms = implied ? *implied == value && model.IsAllowedValue(settings, *implied)
+                                  : model.IsAllowedValue(settings, value) && TripleRule::AssociatedEquationHolds(
                                                                     model, pair.as1, pair.as2, value);
     if (!confirms) return false;
   }
@@ -496,7 +494,7 @@ std::optional<int32_t> BoardRules::RequiredTargetValue(const Game& game, int32_t
 int BoardRules::FindValueOnlyWinningCell(const BoardModel& model, const Game& game, int32_t index,
                                          const GameSettings* settings) {
   const std::optional<int32_t> value = RequiredTargetValue(game, index);
-  if (!value || !Allowed(settings, *value)) return -1;
+  if (!value || !model.IsAllowedValue(settings, *value)) return -1;
   for (int i = 0; i < model.CellCount(); ++i) {
     if (model.State(i) != S::Source && model.Value(i) == *value &&
         CellHasValidFibImplication(model, i, *value, settings)) {
@@ -529,7 +527,7 @@ bool BoardRules::HasValidSolutionOnField(const BoardModel& model, const Game& ga
   if (const std::optional<int32_t> required = RequiredTargetValue(game, index); required && *required != *value) {
     return false;
   }
-  return Allowed(settings, *value) && CellHasValidFibImplication(model, cell, *value, settings);
+  return model.IsAllowedValue(settings, *value) && CellHasValidFibImplication(model, cell, *value, settings);
 }
 
 bool BoardRules::HasCompleteSolutionOnField(const BoardModel& model, const Game& game, const GameSettings* settings) {

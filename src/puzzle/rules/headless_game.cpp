@@ -12,6 +12,7 @@ namespace qm {
 HeadlessGame::HeadlessGame(Game game, int columns, int rows, const GameSettings* settings)
     : game_(std::move(game)), board_(columns, rows) {
   board_.SetSettings(settings);
+  board_.RememberAllowedValues(true);
   board_.SetRulesEngine(this);
   rules_.mode = {settings, true, false};
   game_.tm = CreatorTargeting::InferFromGame(&game_);
