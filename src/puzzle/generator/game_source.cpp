@@ -173,12 +173,12 @@ bool GameSource::TryPickGeneratedMove(int cell, std::span<const RowPathEntry> mo
   }();
   usablePairs_.clear();
   std::optional<int32_t> fixed;
+  const int at = padded_.Place(cellX, cellY);
   // The pairs of TripleRule::AssociatedPairs that imply a value.
   for (std::size_t i = 0; i < links.size(); ++i) {
-    const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
-    const std::optional<int32_t>& p = CountingValueAt(cellX + first.x, cellY + first.y);
+    const std::optional<int32_t>& p = countingValues_[static_cast<std::size_t>(at + pairPlaces_[i][0])];
     if (!p) continue;  // most places around a candidate are empty
-    const std::optional<int32_t>& q = CountingValueAt(cellX + second.x, cellY + second.y);
+    const std::optional<int32_t>& q = countingValues_[static_cast<std::size_t>(at + pairPlaces_[i][1])];
     if (!q) continue;
     const LinkValueType link = links[i];
     const std::optional<int32_t> value = TripleRule::AssociatedValue(p, q, link);
@@ -200,6 +200,10 @@ bool GameSource::TryPickGeneratedMove(int cell, std::span<const RowPathEntry> mo
 
 void GameSource::ReadNeighbourhood() {
   padded_ = PaddedGrid(board_.ColumnCount(), board_.RowCount(), Border);
+  for (std::size_t i = 0; i < pairPlaces_.size(); ++i) {
+    const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
+    pairPlaces_[i] = {padded_.Offset(first.x, first.y), padded_.Offset(second.x, second.y)};
+  }
   countingValues_.assign(padded_.size, std::nullopt);
   filled_.assign(padded_.size, 0);
   emptyCells_.clear();
@@ -213,15 +217,11 @@ void GameSource::ReadNeighbourhood() {
   });
 }
 
-const std::optional<int32_t>& GameSource::CountingValueAt(int x, int y) const {
-  return countingValues_[static_cast<std::size_t>(padded_.Place(x, y))];
-}
-
 bool GameSource::HasFilledDirectNeighbour(int x, int y) const {
-  for (int dx = -1; dx <= 1; ++dx) {
-    for (int dy = -1; dy <= 1; ++dy) {
-      if ((dx != 0 || dy != 0) && filled_[static_cast<std::size_t>(padded_.Place(x + dx, y + dy))]) return true;
-    }
+  const int at = padded_.Place(x, y);
+  for (const int offset : {padded_.Offset(-1, -1), padded_.Offset(-1, 0), padded_.Offset(-1, 1), padded_.Offset(0, -1),
+                           padded_.Offset(0, 1), padded_.Offset(1, -1), padded_.Offset(1, 0), padded_.Offset(1, 1)}) {
+    if (filled_[static_cast<std::size_t>(at + offset)]) return true;
   }
   return false;
 }
