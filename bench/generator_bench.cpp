@@ -1,6 +1,7 @@
-// Cost of one generated game on the live 10 x 12 play field, as the play screen asks for it within
-// a frame: a new rules engine, then CreateGameByLevel. Each level runs over a few hundred seeds and
-// reports the median, p99 and maximum per game (the goal: p99 within one 60 Hz frame at level 10).
+// Cost of one generated game for the 10 x 12 play field, as the play screen asks for it within a
+// frame: a new rules engine, then CreateGameByLevel (which plays on a board of its own and replays
+// the solution it found). Each level runs over a few hundred seeds and reports the median, p99 and
+// maximum per game (the goal at level 10: a median under 0.5 ms and a p99 under 4 ms).
 
 #include <benchmark/benchmark.h>
 

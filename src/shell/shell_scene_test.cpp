@@ -479,6 +479,22 @@ TEST_F(ShellSceneTest, TutorialHooksSwitchModeAndRepresentation) {
   ASSERT_TRUE(screen->ForceTutorialRepresentation("2"));
   EXPECT_EQ(NumberRepresentation::Active().Code(), "2");
   EXPECT_EQ(CurrentGame().r, "2");
+TEST_F(ShellSceneTest, AReceivedGameWithCellsOffTheFieldIsRefusedBeforeSetUp) {
+  Start();
+  for (const auto& [json, played] :
+       {std::pair{R"({"t":[[4,4,2]],"s":[[3,3,1],[4,3,1],[3,4,3]]})", true},
+        std::pair{R"({"t":[[2147483647,0,2]],"s":[[3,3,1]]})", false}}) {
+    const Game received = Game::FromJson(json);
+    disp->PendingPresetGame = received;
+    disp->SetMainStateGameMode(MainStateType::NewGame, GameModeType::Vezuzazuv);
+    harness.StepFrames(3);
+    ASSERT_EQ(disp->MainState(), MainStateType::InGame) << json;
+    EXPECT_EQ(CurrentGame().s == received.s, played) << json;
+    EXPECT_EQ(harness.log().Contains(eng::LogLevel::Error, "The received game cannot be played: Cell [2147483647, 0] "
+                                                           "lies off the 10 x 12 field."),
+              !played)
+        << json;
+  }
 }
 
 TEST(ReceivedBoardActionTest, FirstMatchingRuleWins) {

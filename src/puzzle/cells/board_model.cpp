@@ -1,7 +1,10 @@
 #include "src/puzzle/cells/board_model.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
+#include "src/foundation/game_settings.h"
 #include "src/puzzle/cells/field_controller.h"
 #include "src/puzzle/numbers/number_representation.h"
 #include "src/puzzle/numbers/number_set.h"
@@ -12,6 +15,9 @@ void BoardModel::Reset(int columns, int rows) {
   columns_ = std::max(columns, 0);
   rows_ = std::max(rows, 0);
   const auto count = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
+  geometry_ = GeometryOf(columns_, rows_);
+  area_ = Area();
+  allowedFor_ = nullptr;
   text_.assign(count, std::string());
   filled_.assign(count, 0);
   state_.assign(count, HexaState::None);
@@ -26,6 +32,30 @@ void BoardModel::Reset(int columns, int rows) {
   valueKnown_.assign(count, 0);
 }
 
+std::shared_ptr<const BoardModel::Geometry> BoardModel::GeometryOf(int columns, int rows) {
+  // Main thread only; a board has few sizes in a session.
+  static std::map<std::pair<int, int>, std::shared_ptr<const Geometry>> known;
+  std::shared_ptr<const Geometry>& slot = known[{columns, rows}];
+  if (slot) return slot;
+  auto geometry = std::make_shared<Geometry>();
+  const auto count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+  geometry->xs.resize(count);
+  geometry->ys.resize(count);
+  geometry->around.resize(count * AroundSteps.size());
+  const auto indexOf = [&](int x, int y) { return x >= 0 && x < columns && y >= 0 && y < rows ? x * rows + y : -1; };
+  for (std::size_t i = 0; i < count; ++i) {
+    const int x = static_cast<int>(i) / rows;
+    const int y = static_cast<int>(i) % rows;
+    geometry->xs[i] = x;
+    geometry->ys[i] = y;
+    for (std::size_t k = 0; k < AroundSteps.size(); ++k) {
+      geometry->around[i * AroundSteps.size() + k] = indexOf(x + AroundSteps[k].x, y + AroundSteps[k].y);
+    }
+  }
+  slot = std::move(geometry);
+  return slot;
+}
+
 void BoardModel::ClearRuleState() {
   for (int i = 0; i < CellCount(); ++i) {
     SetText(i, "");
@@ -36,6 +66,23 @@ void BoardModel::ClearRuleState() {
     SetPlacedViaSkip2(i, false);
     Path(i).clear();
   }
+  area_ = Area();
+}
+
+BoardModel::Area BoardModel::Area::Grown(int margin, int columns, int rows) const {
+  if (x0 > x1) return *this;
+  return {std::max(x0 - margin, 0), std::min(x1 + margin, columns - 1), std::max(y0 - margin, 0),
+          std::min(y1 + margin, rows - 1)};
+}
+
+void BoardModel::Include(int index) {
+  const int x = X(index);
+  const int y = Y(index);
+  if (area_.x0 > area_.x1) {
+    area_ = {x, x, y, y};
+    return;
+  }
+  area_ = {std::min(area_.x0, x), std::max(area_.x1, x), std::min(area_.y0, y), std::max(area_.y1, y)};
 }
 
 void BoardModel::SetText(int index, std::string_view text) {
@@ -43,12 +90,24 @@ void BoardModel::SetText(int index, std::string_view text) {
   if (current == text) return;
   current.assign(text);
   filled_[Slot(index)] = !text.empty();
+  if (!text.empty()) Include(index);
   valueKnown_[Slot(index)] = 0;
   Changed(index);
 }
 
 void BoardModel::SetState(int index, HexaState state) {
   state_[Slot(index)] = state;
+  switch (state) {
+    case HexaState::Source:
+    case HexaState::Target:
+    case HexaState::TargetMutable:
+    case HexaState::FutureTarget:
+    case HexaState::TargetAchieved:
+      Include(index);
+      break;
+    default:
+      break;
+  }
   Changed(index);
 }
 
@@ -75,6 +134,22 @@ std::optional<int32_t> BoardModel::ReadValue(int index) const {
   value_[Slot(index)] = value;
   valueKnown_[Slot(index)] = 1;
   return value;
+}
+
+bool BoardModel::IsAllowedValue(const GameSettings* settings, int32_t value) const {
+  if (!settings) return true;
+  const int64_t slot = int64_t{value} - AllowedMin;
+  if (!rememberAllowed_ || slot < 0 || slot >= static_cast<int64_t>(allowed_.size())) {
+    return settings->IsAllowedCellValue(value);
+  }
+  if (allowedFor_ != settings || allowedEpoch_ != ActiveNumbersEpoch::Current()) {
+    allowed_.fill(0);
+    allowedFor_ = settings;
+    allowedEpoch_ = ActiveNumbersEpoch::Current();
+  }
+  uint8_t& known = allowed_[static_cast<std::size_t>(slot)];
+  if (known == 0) known = settings->IsAllowedCellValue(value) ? 1 : 2;
+  return known == 1;
 }
 
 void BoardModel::SetSettings(const GameSettings* settings) {

@@ -68,7 +68,7 @@ void FieldScript::InitHpArrContent() {
       t.SetLocalPosition({point.WorldX(), point.WorldY(), 0});
       t.SetLocalScale({mult.first * commonMult, mult.second * commonMult, 0});
       cell->MyPoint = point;
-      cell->SetMyFieldScript(this);
+      cell->SetMyFieldScript(eng::Handle<FieldScript>(this), model_, *hpArr_);
     }
   }
   ResetHexas();

@@ -109,6 +109,14 @@ bool HexaPair::ImpliesThirdCells(const Values& v) { return TripleRule::ImpliesTh
 
 std::string HexaPair::ToString() const { return "HP:[" + CellText(as1) + ", " + CellText(as2) + "]"; }
 
+std::vector<HexaPair> HexaScript::GetAssociatedPairList() const {
+  std::vector<HexaPair> list;
+  for (const AssociatedPairs::Pair& pair : GetAssociatedPairs()) {
+    list.emplace_back(CellRef(pair.as1), CellRef(pair.as2));
+  }
+  return list;
+}
+
 bool HexaScriptHelper::TwoCellsAreConnected(const CellRef& h1, const CellRef& h2) {
   return HexaPair(h1, h2).IsConnected();
 }

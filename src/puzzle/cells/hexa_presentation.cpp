@@ -10,10 +10,8 @@
 #include "engine/world/world_text.h"
 #include "src/foundation/game_settings.h"
 #include "src/puzzle/cells/field_controller.h"
-#include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/cells/focus_lens_geometry.h"
 #include "src/puzzle/record/game.h"
-#include "src/puzzle/cells/hexa_script.h"
 #include "src/puzzle/cells/play_field_presentation.h"
 
 namespace qm {
@@ -52,11 +50,6 @@ const std::shared_ptr<eng::Sprite>& CachedTargetBullseyeSprite() {
   return sprite;
 }
 
-bool IsKeypadCell(const HexaScript& cell) {
-  const FieldScript* field = cell.MyFieldScript();
-  return field && field->IsChooseField();
-}
-
 }  // namespace
 
 void HexaPresentation::Bind(eng::GameObject& cellObject) {
@@ -81,16 +74,15 @@ void HexaPresentation::SetVisible(bool visible) {
   if (bg2_) bg2_->SetEnabled(visible);
 }
 
-void HexaPresentation::Apply(const HexaScript& cell) {
-  eng::GameObject* object = cell.gameObject();
+void HexaPresentation::Apply(const CellView& cell) {
+  eng::GameObject* object = cell.object;
   if (!object || object->IsDestroyed()) return;
-  const GameSettings* settings = cell.Settings();
-  const HexaState state = cell.MyState();
-  const bool isPlayField = cell.IsOnPlayField();
-  const HexaState visual =
-      PlayFieldPresentation::VisualStateForColors(state, settings, isPlayField, cell.IsStrictConstructionLocked());
+  const GameSettings* settings = cell.settings;
+  const HexaState state = cell.state;
+  const bool isPlayField = cell.onPlayField;
+  const HexaState visual = PlayFieldPresentation::VisualStateForColors(state, settings, isPlayField, cell.locked);
   const HexaTextAttr& attr = AttributesFor(settings, visual);
-  if (label_) SetLabelText(cell.Text(), StyleOf(attr));
+  if (label_ && cell.text) SetLabelText(*cell.text, StyleOf(attr));
 
   if (!IsVisible()) {
     object->SetActive(false);
@@ -121,14 +113,9 @@ void HexaPresentation::SetLabelText(const std::string& text, eng::FontStyle styl
   label_->SetFontSize(em > 0 ? std::min(labelMaxFontSize_, boxWidth / em) : labelMaxFontSize_);
 }
 
-void HexaPresentation::ApplyBullseye(const HexaScript& cell, bool isPlayField) {
-  const FieldScript* field = cell.MyFieldScript();
-  const GameModeType mode = field ? field->ResolveGameMode() : GameModeType::Vezuzazuv;
-  const Game* game = cell.CurrentGame();
-  const IGameLogicState* rules = cell.RulesEngine();
-  const bool hasRequiredValue = game && rules && game->HasRequiredTargetValue(rules->CurrentTargetIndex());
-  if (!PlayFieldPresentation::ShouldShowTargetBullseye(cell.MyState(), cell.Settings(), isPlayField, mode,
-                                                       hasRequiredValue)) {
+void HexaPresentation::ApplyBullseye(const CellView& cell, bool isPlayField) {
+  if (!PlayFieldPresentation::ShouldShowTargetBullseye(cell.state, cell.settings, isPlayField, cell.gameMode,
+                                                       cell.currentTargetHasRequiredValue)) {
     if (bullseye_) bullseye_->SetEnabled(false);
     return;
   }
@@ -148,19 +135,18 @@ void HexaPresentation::ApplyBullseye(const HexaScript& cell, bool isPlayField) {
   renderer->SetEnabled(sprite != nullptr);
 }
 
-void HexaPresentation::ApplyChoiceIcon(const HexaScript& cell, bool isPlayField) {
-  const FieldScript* field = cell.MyFieldScript();
-  if (isPlayField || (field && field->IsPlayField())) {
+void HexaPresentation::ApplyChoiceIcon(const CellView& cell, bool isPlayField) {
+  if (isPlayField || (cell.onField && !cell.onKeypad)) {
     if (icon_) icon_->SetEnabled(false);
     return;
   }
-  const IFieldController* controller = field ? field->Controller() : nullptr;
+  const IFieldController* controller = cell.controller;
   const std::shared_ptr<eng::Sprite> sprite =
-      controller && !cell.Purpose.empty() ? controller->ChoiceIcon(cell.Purpose) : nullptr;
+      controller && !cell.purpose.empty() ? controller->ChoiceIcon(cell.purpose) : nullptr;
   eng::SpriteRenderer* renderer = EnsureLayer(icon_, ChoiceIconChildName, KeypadIconSortingOrder, kWhite);
   if (!sprite) {
     renderer->SetEnabled(false);
-    const HexaState state = cell.MyState();
+    const HexaState state = cell.state;
     const bool keyState =
         state == HexaState::Disabled || state == HexaState::Choice || state == HexaState::ChoiceAssignment;
     if (label_ && keyState) label_->SetEnabled(true);
@@ -178,8 +164,8 @@ void HexaPresentation::ApplyChoiceIcon(const HexaScript& cell, bool isPlayField)
   if (label_) label_->SetEnabled(false);
 }
 
-void HexaPresentation::ApplyKeypadSortingOrder(const HexaScript& cell) {
-  if (!IsKeypadCell(cell)) return;
+void HexaPresentation::ApplyKeypadSortingOrder(const CellView& cell) {
+  if (!cell.onKeypad) return;
   if (bg1_) bg1_->SetSortingOrder(KeypadBg1SortingOrder);
   if (bg2_) bg2_->SetSortingOrder(KeypadBg2SortingOrder);
   if (label_) label_->SetSortingOrder(KeypadTextSortingOrder);

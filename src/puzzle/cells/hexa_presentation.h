@@ -12,6 +12,8 @@
 
 #include "engine/core/draw.h"
 #include "engine/core/object.h"
+#include "src/foundation/game_modes.h"
+#include "src/foundation/hexa_state.h"
 
 namespace eng {
 enum class FontStyle : uint8_t;
@@ -23,7 +25,28 @@ class WorldText;
 
 namespace qm {
 
-class HexaScript;
+class GameSettings;
+class IFieldController;
+
+// What drawing a cell reads of it; the cell fills it in.
+struct CellView {
+  eng::GameObject* object = nullptr;
+  const GameSettings* settings = nullptr;
+  HexaState state = HexaState::None;
+  const std::string* text = nullptr;
+  // On the play field, or on no field at all.
+  bool onPlayField = true;
+  bool onField = false;
+  // On a field, and that is the keypad.
+  bool onKeypad = false;
+  bool locked = false;
+  GameModeType gameMode = GameModeType::Vezuzazuv;
+  // The game's current target requires a value.
+  bool currentTargetHasRequiredValue = false;
+  // The field's controller; null without one.
+  const IFieldController* controller = nullptr;
+  std::string_view purpose;
+};
 
 class HexaPresentation {
  public:
@@ -57,10 +80,10 @@ class HexaPresentation {
   // Enables or disables "Background2" only.
   void SetVisible(bool visible);
 
-  // Draws `cell` as its rule state asks.
-  void Apply(const HexaScript& cell);
-  void ApplyChoiceIcon(const HexaScript& cell, bool isPlayField);
-  void ApplyKeypadSortingOrder(const HexaScript& cell);
+  // Draws the cell as its rule state asks.
+  void Apply(const CellView& cell);
+  void ApplyChoiceIcon(const CellView& cell, bool isPlayField);
+  void ApplyKeypadSortingOrder(const CellView& cell);
   void AdjustSortingOrder(int delta);
 
   bool HasTemporaryColor() const { return hasTemporaryColor_; }
@@ -73,7 +96,7 @@ class HexaPresentation {
  private:
   friend class HexaScript;
 
-  void ApplyBullseye(const HexaScript& cell, bool isPlayField);
+  void ApplyBullseye(const CellView& cell, bool isPlayField);
   void ApplyTemporaryColor();
   void SetLabelText(const std::string& text, eng::FontStyle style);
   eng::SpriteRenderer* EnsureLayer(eng::Handle<eng::SpriteRenderer>& layer, std::string_view childName,

@@ -6,9 +6,7 @@
 #include "engine/core/engine.h"
 #include "src/foundation/game_settings.h"
 #include "src/puzzle/cells/field_controller.h"
-#include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/record/game.h"
-#include "src/puzzle/cells/hexa_pair.h"
 #include "src/puzzle/numbers/number_representation.h"
 #include "src/puzzle/numbers/number_set.h"
 #include "src/puzzle/cells/play_field_presentation.h"
@@ -102,7 +100,6 @@ std::size_t CellPath::count(const CellRef& cell) const {
 }
 
 CellRef CellSlot::CellAt(int modelIndex) const {
-  const CellGrid* grid = field ? field->HpArr() : nullptr;
   return grid && modelIndex >= 0 ? grid->GetObj(model->X(modelIndex), model->Y(modelIndex)) : CellRef();
 }
 
@@ -131,19 +128,17 @@ void HexaScript::Init(const GameSettings* gs) {
   presentation_.Bind(*gameObject());
   SetText("");
   SetMyState(HexaState::None);
-  presentation_.ApplyKeypadSortingOrder(*this);
+  presentation_.ApplyKeypadSortingOrder(View());
   RefreshPresentation();
 }
 
-void HexaScript::SetMyFieldScript(FieldScript* field) {
+void HexaScript::SetMyFieldScript(eng::Handle<FieldScript> field, BoardModel& model, const CellGrid& grid) {
   field_ = field;
-  if (!field) return Detach();
-  BoardModel& model = field->Model();
-  const int index = model.IndexOf(X(), Y());
+  const int index = field ? model.IndexOf(X(), Y()) : -1;
   if (index < 0) return Detach();
   // The field's entry takes over what the cell held so far.
   const CellSlot before = slot_;
-  slot_ = {&model, index, field};
+  slot_ = {&model, index, &grid};
   if (before.model == &model && before.index == index) return;
   model.SetText(index, before.model->Text(before.index));
   model.SetState(index, before.model->State(before.index));
@@ -174,9 +169,7 @@ std::string HexaScript::ToString() const {
 
 template <class Getter>
 CellRef HexaScript::Neighbour(Getter getter) const {
-  const FieldScript* field = field_.get();
-  const CellGrid* grid = field ? field->HpArr() : nullptr;
-  return grid ? (grid->*getter)(X(), Y()) : CellRef();
+  return slot_.grid ? (slot_.grid->*getter)(X(), Y()) : CellRef();
 }
 
 CellRef HexaScript::UpObj() const { return Neighbour(&CellGrid::UpObj); }
@@ -197,9 +190,7 @@ CellRef HexaScript::Left2Obj() const { return Neighbour(&CellGrid::Left2Obj); }
 CellRef HexaScript::Right2Obj() const { return Neighbour(&CellGrid::Right2Obj); }
 
 CellRef HexaScript::NeighbourObj(int dx, int dy) const {
-  const FieldScript* field = field_.get();
-  const CellGrid* grid = field ? field->HpArr() : nullptr;
-  return grid ? grid->GetObj(X() + dx, Y() + dy) : CellRef();
+  return slot_.grid ? slot_.grid->GetObj(X() + dx, Y() + dy) : CellRef();
 }
 
 // ---- the triple rule ----
@@ -208,30 +199,20 @@ std::optional<int32_t> HexaScript::GetValue() const { return slot_.model->Value(
 
 AssociatedPairs HexaScript::GetAssociatedPairs() const {
   AssociatedPairs pairs;
-  if (!slot_.field) return pairs;
+  if (!slot_.grid) return pairs;
   for (const IndexPairs::Pair& pair : TripleRule::AssociatedPairs(*slot_.model, slot_.index)) {
     pairs.Add(slot_.CellAt(pair.as1).get(), slot_.CellAt(pair.as2).get());
   }
   return pairs;
 }
 
-std::vector<HexaPair> HexaScript::GetAssociatedPairList() const {
-  std::vector<HexaPair> list;
-  for (const AssociatedPairs::Pair& pair : GetAssociatedPairs()) {
-    list.emplace_back(CellRef(pair.as1), CellRef(pair.as2));
-  }
-  return list;
-}
-
 std::array<HexaScript*, 16> HexaScript::GetConnectedCellPointers() const {
   std::array<HexaScript*, 16> cells{};
-  const FieldScript* field = field_.get();
-  const CellGrid* grid = field ? field->HpArr() : nullptr;
-  if (!grid) return cells;
+  if (!slot_.grid) return cells;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const int distance = i < LineSteps.size() ? 1 : 2;
     const GridIndex step = LineSteps[i % LineSteps.size()];
-    cells[i] = CellAt(grid->data(), X() + distance * step.x, Y() + distance * step.y);
+    cells[i] = CellAt(slot_.grid->data(), X() + distance * step.x, Y() + distance * step.y);
   }
   return cells;
 }
@@ -280,10 +261,7 @@ bool HexaScript::IsReadOnly() const {
   return PlayFieldPresentation::IsReadOnly(MyState(), Settings(), IsOnPlayField(), IsStrictConstructionLocked());
 }
 
-bool HexaScript::IsOnPlayField() const {
-  const FieldScript* field = field_.get();
-  return !field || field->IsPlayField();
-}
+bool HexaScript::IsOnPlayField() const { return slot_.model->IsPlayField(); }
 
 const IGameLogicState* HexaScript::RulesEngine() const { return slot_.model->RulesEngine(); }
 
@@ -303,12 +281,31 @@ void HexaScript::RefreshPresentation() {
 void HexaScript::ApplyPendingPresentation() {
   if (!presentation_.queued_) return;
   presentation_.queued_ = false;
-  presentation_.Apply(*this);
+  presentation_.Apply(View());
+}
+
+CellView HexaScript::View() const {
+  CellView view;
+  view.object = gameObject();
+  view.settings = Settings();
+  view.state = MyState();
+  view.text = &Text();
+  view.onPlayField = IsOnPlayField();
+  view.onField = slot_.grid != nullptr;
+  view.onKeypad = view.onField && !view.onPlayField;
+  view.locked = IsStrictConstructionLocked();
+  view.controller = slot_.model->Controller();
+  view.gameMode = view.controller ? view.controller->DispatcherGameMode() : GameModeType::Vezuzazuv;
+  const IGameLogicState* rules = RulesEngine();
+  const Game* game = rules ? rules->CurrentGame() : nullptr;
+  view.currentTargetHasRequiredValue = game && game->HasRequiredTargetValue(rules->CurrentTargetIndex());
+  view.purpose = Purpose;
+  return view;
 }
 
 void HexaScript::FlushPendingPresentations() { RedrawQueue::Instance().Flush(); }
 
-void HexaScript::ApplyChoiceIconPresentation(bool isPlayField) { presentation_.ApplyChoiceIcon(*this, isPlayField); }
+void HexaScript::ApplyChoiceIconPresentation(bool isPlayField) { presentation_.ApplyChoiceIcon(View(), isPlayField); }
 
 void HexaScript::SetTemporaryColor(eng::Color color) {
   // The overlay saves the colours the cell shows now, so a pending redraw is done first.

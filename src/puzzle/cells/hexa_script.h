@@ -72,8 +72,8 @@ class HexaScriptLevelComparer {
 struct CellSlot {
   BoardModel* model = nullptr;
   int index = 0;
-  // The field whose model it is; null for the cell's own.
-  const FieldScript* field = nullptr;
+  // The grid of the field whose model it is; null for the cell's own.
+  const CellGrid* grid = nullptr;
   // The field's cell at a model index; null when there is none.
   CellRef CellAt(int modelIndex) const;
 };
@@ -169,8 +169,9 @@ class HexaScript final : public eng::Component, public Destroyable, private Boar
   void Init(const GameSettings* gs);
 
   FieldScript* MyFieldScript() const { return field_.get(); }
-  // Also moves the cell's rule state to its entry in the field's model (at MyPoint's indices).
-  void SetMyFieldScript(FieldScript* field);
+  // The field, its model and its grid, in which the cell stands at MyPoint's indices: the cell's
+  // rule state moves to its entry in that model. A null field detaches the cell.
+  void SetMyFieldScript(eng::Handle<FieldScript> field, BoardModel& model, const CellGrid& grid);
   const GameSettings* Settings() const { return slot_.model->Settings(slot_.index); }
   // The board model that holds the cell's rule state, and the cell's index in it.
   BoardModel& Model() const { return *slot_.model; }
@@ -268,6 +269,8 @@ class HexaScript final : public eng::Component, public Destroyable, private Boar
   void SetTemporaryColor(eng::Color color);
   void ResetColor();
   const HexaPresentation& Presentation() const { return presentation_; }
+  // What the presentation draws.
+  CellView View() const;
 
   // Column, then row; 0 for the same index. A null cell counts as equal.
   int CompareTo(const HexaScript* other) const;

@@ -4,7 +4,7 @@
 
 #include "engine/world/sprite.h"
 #include "src/foundation/game_settings.h"
-#include "src/puzzle/cells/hexa_script.h"
+#include "src/puzzle/cells/triple_rule.h"
 
 namespace qm {
 
@@ -19,7 +19,7 @@ bool BaselessDisable(const GameSettings* settings) {
 
 bool PlayFieldPresentation::IsReadOnly(HexaState state, const GameSettings* settings, bool isPlayField,
                                        bool isStrictConstructionLocked) {
-  if (!HexaScript::IsEditableState(state)) return true;
+  if (!TripleRule::IsEditableState(state)) return true;
   if (state == HexaState::Conflict) {
     return !isPlayField ||
            (settings && settings->ContradictingCellTreatment == ContradictingCellTreatment::Disable);
@@ -29,7 +29,7 @@ bool PlayFieldPresentation::IsReadOnly(HexaState state, const GameSettings* sett
 
 HexaState PlayFieldPresentation::VisualStateForColors(HexaState state, const GameSettings* settings,
                                                       bool isPlayField, bool isStrictConstructionLocked) {
-  if (state == HexaState::Source || HexaScript::IsAnyTargetState(state) || !isPlayField) return state;
+  if (state == HexaState::Source || TripleRule::IsAnyTargetState(state) || !isPlayField) return state;
   // Without settings the contradicting-cell treatment counts as Error and highlighting as off.
   const bool conflictDisabled =
       settings && settings->ContradictingCellTreatment == ContradictingCellTreatment::Disable;

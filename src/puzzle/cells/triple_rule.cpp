@@ -93,13 +93,11 @@ bool TripleRule::HasConnectedCells(const BoardModel& model, int as1, int as2) {
 
 IndexPairs TripleRule::AssociatedPairs(const BoardModel& model, int index) {
   IndexPairs pairs;
-  const int x = model.X(index);
-  const int y = model.Y(index);
-  const auto counting = [&](GridIndex offset) {
-    const int cell = model.IndexOf(x + offset.x, y + offset.y);
+  const auto counting = [&](int place) {
+    const int cell = model.Around(index, place);
     return cell >= 0 && CountsAsTripleBase(model, cell) ? cell : -1;
   };
-  for (const auto& [first, second] : AssociatedPairOffsets) {
+  for (const auto& [first, second] : AssociatedPairPlaces) {
     const int as1 = counting(first);
     const int as2 = as1 >= 0 ? counting(second) : -1;
     if (as2 >= 0) pairs.Add(as1, as2);
@@ -109,13 +107,7 @@ IndexPairs TripleRule::AssociatedPairs(const BoardModel& model, int index) {
 
 std::array<int, 16> TripleRule::ConnectedCells(const BoardModel& model, int index) {
   std::array<int, 16> cells{};
-  const int x = model.X(index);
-  const int y = model.Y(index);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const int distance = i < LineSteps.size() ? 1 : 2;
-    const GridIndex step = LineSteps[i % LineSteps.size()];
-    cells[i] = model.IndexOf(x + distance * step.x, y + distance * step.y);
-  }
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = model.Around(index, static_cast<int>(i));
   return cells;
 }
 
@@ -157,7 +149,7 @@ void TripleRule::CheckMyStatus(BoardModel& model, int index) {
   const GameSettings* settings = model.Settings(index);
   const IndexPairs pairs = AssociatedPairs(model, index);
   if (const std::optional<int32_t> value = model.Value(index)) {
-    if (settings && !settings->IsAllowedCellValue(*value)) return model.SetState(index, S::Error);
+    if (!model.IsAllowedValue(settings, *value)) return model.SetState(index, S::Error);
     for (const IndexPairs::Pair& pair : pairs) {
       if (!AssociatedEquationHolds(model, pair.as1, pair.as2, *value)) return model.SetState(index, S::Error);
     }
@@ -176,7 +168,7 @@ void TripleRule::CheckMyStatus(BoardModel& model, int index) {
       return model.SetState(index, blocked);
     }
   }
-  if (implied && settings && !settings->IsAllowedCellValue(*implied)) return model.SetState(index, blocked);
+  if (implied && !model.IsAllowedValue(settings, *implied)) return model.SetState(index, blocked);
   model.SetState(index, open ? S::TargetMutable : S::None);
 }
 

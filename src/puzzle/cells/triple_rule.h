@@ -54,6 +54,15 @@ class TripleRule {
       {{{-2, 2}, {-1, 1}}}, {{{-1, 1}, {1, -1}}}, {{{2, -2}, {1, -1}}},
       {{{2, 0}, {1, 0}}}, {{{1, 0}, {-1, 0}}}, {{{-2, 0}, {-1, 0}}},
   }};
+  // The same as places of BoardModel::AroundSteps.
+  static constexpr std::array<std::array<int, 2>, IndexPairs::Capacity> AssociatedPairPlaces = [] {
+    std::array<std::array<int, 2>, IndexPairs::Capacity> places{};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      places[i] = {BoardModel::AroundPlace(AssociatedPairOffsets[i][0]),
+                   BoardModel::AroundPlace(AssociatedPairOffsets[i][1])};
+    }
+    return places;
+  }();
   // The eight directions of a line, in the order of a cell's connected cells; those stand 1, then
   // 2 steps away.
   static constexpr std::array<GridIndex, 8> LineSteps{

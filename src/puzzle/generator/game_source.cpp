@@ -7,7 +7,6 @@
 
 #include "engine/core/log.h"
 #include "src/foundation/game_settings.h"
-#include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/puzzle/cells/triple_rule.h"
 #include "src/puzzle/rules/headless_game.h"
@@ -17,7 +16,7 @@
 namespace qm {
 
 GameSource::GameSource(GameLogic& gl, eng::Random& random)
-    : gl(gl), pf(gl.PlayFieldScript()), gamset(&gl.MyGameSettings()), random_(random) {}
+    : gl(gl), gamset(&gl.MyGameSettings()), random_(random) {}
 
 Game GameSource::CreateGameByLevel(int32_t level, int32_t columns, int32_t rows) {
   for (const int32_t tried : ComplexityFallbackLevels(level)) {
@@ -38,12 +37,13 @@ Game GameSource::CreateGameByLevel(int32_t level, int32_t columns, int32_t rows)
 
 std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t columns, int32_t rows) {
   const std::optional<std::vector<PrimitiveCell>> sources = generateRandomSourceInCenter(level, columns, rows);
-  const CellGrid* grid = pf != nullptr ? pf->HpArr() : nullptr;
-  if (!sources || grid == nullptr) return std::nullopt;
+  const std::optional<GridIndex> size = gl.PlayFieldSize();
+  if (!sources || !size) return std::nullopt;
   allowedCache_.fill(0);
   // A board the size of the play field, judged as the engine judges it.
   board_.SetSettings(gamset);
-  board_.Reset(grid->GetColumnCount(), grid->GetColumnCount() > 0 ? grid->GetRowCount(0) : 0);
+  board_.Reset(size->x, size->y);
+  board_.RememberAllowedValues(true);
   rules_.mode = gl.RulesMode();
   rules_.mode.generating = true;
   if (!AllSourceCellsOnField(*sources)) return std::nullopt;
@@ -65,6 +65,10 @@ std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t colu
     if (board_.State(placed) == HexaState::Error || !board_.Value(placed)) return std::nullopt;
     moves.push_back({board_.X(placed), board_.Y(placed), board_.PlacedViaSkip2(placed)});
     movesGridHoldsMoves_ = movesGridHoldsMoves_ && movesGrid_.Add(moves.back());
+    // A path holds only placed cells, and n cells reach at most n(n+1)/2 (all on one level): until
+    // then no path can be complex enough.
+    const auto placedCount = static_cast<int64_t>(moves.size());
+    if (placedCount * (placedCount + 1) / 2 < minComplexity) continue;
     rules_.CalculatePathOfTargetCell(placed);
     complexity = BoardRules::SortPathCalculateComplexity(board_, placed);
     if (complexity >= minComplexity) {
@@ -130,10 +134,11 @@ std::vector<PrimitiveCell> GameSource::generateRandomSourceInCenterUnchecked(int
 }
 
 bool GameSource::AllSourceCellsOnField(std::span<const PrimitiveCell> sources) const {
-  const CellGrid* grid = pf != nullptr ? pf->HpArr() : nullptr;
-  if (grid == nullptr) return false;
-  return std::all_of(sources.begin(), sources.end(),
-                     [&](const PrimitiveCell& s) { return grid->IndexExists(s.x, s.y); });
+  const std::optional<GridIndex> size = gl.PlayFieldSize();
+  if (!size) return false;
+  return std::all_of(sources.begin(), sources.end(), [&](const PrimitiveCell& s) {
+    return s.x >= 0 && s.x < size->x && s.y >= 0 && s.y < size->y;
+  });
 }
 
 int GameSource::generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows) {
@@ -168,12 +173,12 @@ bool GameSource::TryPickGeneratedMove(int cell, std::span<const RowPathEntry> mo
   }();
   usablePairs_.clear();
   std::optional<int32_t> fixed;
+  const int at = padded_.Place(cellX, cellY);
   // The pairs of TripleRule::AssociatedPairs that imply a value.
   for (std::size_t i = 0; i < links.size(); ++i) {
-    const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
-    const std::optional<int32_t>& p = CountingValueAt(cellX + first.x, cellY + first.y);
+    const std::optional<int32_t>& p = countingValues_[static_cast<std::size_t>(at + pairPlaces_[i][0])];
     if (!p) continue;  // most places around a candidate are empty
-    const std::optional<int32_t>& q = CountingValueAt(cellX + second.x, cellY + second.y);
+    const std::optional<int32_t>& q = countingValues_[static_cast<std::size_t>(at + pairPlaces_[i][1])];
     if (!q) continue;
     const LinkValueType link = links[i];
     const std::optional<int32_t> value = TripleRule::AssociatedValue(p, q, link);
@@ -195,39 +200,45 @@ bool GameSource::TryPickGeneratedMove(int cell, std::span<const RowPathEntry> mo
 
 void GameSource::ReadNeighbourhood() {
   padded_ = PaddedGrid(board_.ColumnCount(), board_.RowCount(), Border);
+  for (std::size_t i = 0; i < pairPlaces_.size(); ++i) {
+    const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
+    pairPlaces_[i] = {padded_.Offset(first.x, first.y), padded_.Offset(second.x, second.y)};
+  }
   countingValues_.assign(padded_.size, std::nullopt);
   filled_.assign(padded_.size, 0);
   emptyCells_.clear();
-  for (int cell = 0; cell < board_.CellCount(); ++cell) {
+  // A candidate has a filled direct neighbour, so it stands in the active area or next to it.
+  board_.ForEachIn(board_.ActiveArea().Grown(1, board_.ColumnCount(), board_.RowCount()), [&](int cell) {
     // In position order, as FieldScript::HexasByState gives them.
     if (board_.State(cell) == HexaState::None) emptyCells_.push_back(cell);
     const auto place = static_cast<std::size_t>(padded_.Place(board_.X(cell), board_.Y(cell)));
-    filled_[place] = !board_.Text(cell).empty();
+    filled_[place] = board_.IsFilled(cell);
     if (TripleRule::CountsAsTripleBase(board_, cell)) countingValues_[place] = board_.Value(cell);
-  }
-}
-
-const std::optional<int32_t>& GameSource::CountingValueAt(int x, int y) const {
-  return countingValues_[static_cast<std::size_t>(padded_.Place(x, y))];
+  });
 }
 
 bool GameSource::HasFilledDirectNeighbour(int x, int y) const {
-  for (int dx = -1; dx <= 1; ++dx) {
-    for (int dy = -1; dy <= 1; ++dy) {
-      if ((dx != 0 || dy != 0) && filled_[static_cast<std::size_t>(padded_.Place(x + dx, y + dy))]) return true;
-    }
+  const int at = padded_.Place(x, y);
+  for (const int offset : {padded_.Offset(-1, -1), padded_.Offset(-1, 0), padded_.Offset(-1, 1), padded_.Offset(0, -1),
+                           padded_.Offset(0, 1), padded_.Offset(1, -1), padded_.Offset(1, 0), padded_.Offset(1, 1)}) {
+    if (filled_[static_cast<std::size_t>(at + offset)]) return true;
   }
   return false;
 }
 
 bool GameSource::SolutionPlaysAsShown(const Game& game) {
-  if (!replaySettings_) {
-    static const GameSettings defaults;
-    replaySettings_ = *gamset;
-    replaySettings_->BaselessCellTreatment = defaults.BaselessCellTreatment;
-    replaySettings_->ContradictingCellTreatment = defaults.ContradictingCellTreatment;
+  static const GameSettings defaults;
+  const GameSettings* settings = gamset;
+  if (gamset->BaselessCellTreatment != defaults.BaselessCellTreatment ||
+      gamset->ContradictingCellTreatment != defaults.ContradictingCellTreatment) {
+    if (!replaySettings_) {
+      replaySettings_ = *gamset;
+      replaySettings_->BaselessCellTreatment = defaults.BaselessCellTreatment;
+      replaySettings_->ContradictingCellTreatment = defaults.ContradictingCellTreatment;
+    }
+    settings = &*replaySettings_;
   }
-  HeadlessGame replay(game, board_.ColumnCount(), board_.RowCount(), &*replaySettings_);
+  HeadlessGame replay(game, board_.ColumnCount(), board_.RowCount(), settings);
   return replay.ReplaySolution();
 }
 
@@ -246,6 +257,10 @@ bool GameSource::IsAllowedGeneratedValue(int32_t value) {
 void GameSource::PlaceCell(int cell, int32_t value, std::optional<HexaState> state) {
   board_.SetText(cell, NumberSet::FormatActive(value));
   if (state) board_.SetState(cell, *state);
+  // A value that breaks a triple ends the attempt; nothing after the cell's own check (its
+  // neighbours, grounding, the treatments) can make it anything but Error.
+  TripleRule::CheckMyStatus(board_, cell);
+  if (board_.State(cell) == HexaState::Error) return;
   rules_.ProcessCell(cell);
 }
 

@@ -18,11 +18,11 @@
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hexa_state.h"
 #include "src/foundation/settings_enums.h"
-#include "src/puzzle/board/cell_ref.h"
 #include "src/puzzle/board/link_value_type.h"
 #include "src/puzzle/board/padded_grid.h"
 #include "src/puzzle/board/square_util.h"
 #include "src/puzzle/cells/board_model.h"
+#include "src/puzzle/cells/triple_rule.h"
 #include "src/puzzle/rules/board_rules.h"
 #include "src/puzzle/record/game.h"
 #include "src/puzzle/generator/row_segment_limit.h"
@@ -30,9 +30,7 @@
 
 namespace qm {
 
-class FieldScript;
 class GameLogic;
-class HexaScript;
 
 // A source cell being generated.
 struct PrimitiveCell {
@@ -69,7 +67,7 @@ class GameSource {
       {{{3, 0}, {0, 1}, {1, 2}}},
   }};
 
-  // Binds the rules engine, its play field and its settings (std::logic_error without settings).
+  // Binds the rules engine and its settings (std::logic_error without settings).
   // Every draw comes from `random`. Both must outlive the generator.
   explicit GameSource(GameLogic& gl, eng::Random& random = eng::Random::Shared());
 
@@ -127,8 +125,6 @@ class GameSource {
   // triple bases by place on a copy of the grid with a border of Border free places; read once
   // per move, since every candidate looks at up to sixteen cells around it.
   void ReadNeighbourhood();
-  // None off the field, for a cell that does not count, or one without a value.
-  const std::optional<int32_t>& CountingValueAt(int x, int y) const;
   bool HasFilledDirectNeighbour(int x, int y) const;
   // The value as text, then the state when given, then the rules engine's re-check.
   void PlaceCell(int cell, int32_t value, std::optional<HexaState> state);
@@ -144,7 +140,6 @@ class GameSource {
   bool IsAllowedGeneratedValue(int32_t value);
 
   GameLogic& gl;
-  FieldScript* pf;
   const GameSettings* gamset;
   eng::Random& random_;
   // Reused by every move.
@@ -156,6 +151,8 @@ class GameSource {
   bool movesGridHoldsMoves_ = false;
   static constexpr int Border = 2;
   PaddedGrid padded_;
+  // The places of each pair of TripleRule::AssociatedPairOffsets on padded_, from the cell's.
+  std::array<std::array<int, 2>, TripleRule::AssociatedPairOffsets.size()> pairPlaces_{};
   std::vector<std::optional<int32_t>> countingValues_;
   std::vector<char> filled_;
   // The cells in state None.

@@ -20,8 +20,6 @@ namespace {
 
 using S = HexaState;
 
-bool Allowed(const GameSettings* settings, int32_t value) { return !settings || settings->IsAllowedCellValue(value); }
-
 // State writes redraw a cell, so an unchanged state is not written again.
 void SetStateIfChanged(BoardModel& model, int index, HexaState state) {
   if (model.State(index) != state) model.SetState(index, state);
@@ -30,13 +28,9 @@ void SetStateIfChanged(BoardModel& model, int index, HexaState state) {
 // Calls visit(a) for every cell on a line with cell b at distance 1 or 2.
 template <class Visit>
 void ForEachLineNeighbour(const BoardModel& model, int b, Visit&& visit) {
-  const int x = model.X(b);
-  const int y = model.Y(b);
-  for (int distance = 1; distance <= 2; ++distance) {
-    for (const auto& [dx, dy] : TripleRule::LineSteps) {
-      const int a = model.IndexOf(x + distance * dx, y + distance * dy);
-      if (a >= 0) visit(a);
-    }
+  for (int place = 0; place < static_cast<int>(BoardModel::AroundSteps.size()); ++place) {
+    const int a = model.Around(b, place);
+    if (a >= 0) visit(a);
   }
 }
 
@@ -152,7 +146,9 @@ void BoardRules::SetGroundedFlagGlobally() {
   groundStep_.assign(static_cast<std::size_t>(count), -1);
   marks_.assign(static_cast<std::size_t>(count), 0);
   newly_.clear();
-  for (int i = 0; i < count; ++i) {
+  // Outside the active area no cell is a root or a candidate.
+  const BoardModel::Area area = model.ActiveArea();
+  model.ForEachIn(area, [&](int i) {
     const HexaState state = model.State(i);
     if (!TripleRule::IsSet(model, i)) {
       if (state == S::Source || state == S::TargetAchieved ||
@@ -167,7 +163,7 @@ void BoardRules::SetGroundedFlagGlobally() {
       // A value that breaks a triple grounds nothing, and is not grounded itself.
       model.SetGrounded(i, false);
     }
-  }
+  });
 
   // Every pair with a cell of the newest step, oriented as the pair sets give it: the cell
   // grounded earlier first, and within one step the one earlier in grid order.
@@ -189,12 +185,12 @@ void BoardRules::SetGroundedFlagGlobally() {
   }
 
   const HexaState ungrounded = PlayFieldPresentation::UngroundedFilledState(mode.settings, mode.playLike);
-  for (int i = 0; i < count; ++i) {
+  model.ForEachIn(area, [&](int i) {
     const HexaState state = model.State(i);
     if (groundStep_[static_cast<std::size_t>(i)] >= 0) {
-      if (state == S::Source || state == S::TargetAchieved) continue;
+      if (state == S::Source || state == S::TargetAchieved) return;
       model.SetGrounded(i, true);
-      if (state == S::Target || state == S::FutureTarget) continue;
+      if (state == S::Target || state == S::FutureTarget) return;
       const bool target = TripleRule::IsAnyTargetState(state) || TripleRule::IsOpenWritableTargetCell(model, i);
       SetStateIfChanged(model, i, target ? S::TargetMutable : S::SetAndGrounded);
     } else if (marks_[static_cast<std::size_t>(i)]) {
@@ -202,7 +198,7 @@ void BoardRules::SetGroundedFlagGlobally() {
       const bool target = state == S::TargetMutable || TripleRule::IsOpenWritableTargetCell(model, i);
       SetStateIfChanged(model, i, target && ungrounded != S::Error ? S::TargetMutable : ungrounded);
     }
-  }
+  });
 }
 
 // ---- treatments ----
@@ -227,11 +223,11 @@ void BoardRules::CascadeClearUngroundedFilled() {
   BoardModel& model = *model_;
   for (int pass = 0; pass < CascadeMaxPasses; ++pass) {
     collected_.clear();
-    for (int i = 0; i < model.CellCount(); ++i) {
-      if (!TripleRule::IsSet(model, i)) continue;
+    model.ForEachIn(model.ActiveArea(), [&](int i) {
+      if (!TripleRule::IsSet(model, i)) return;
       const HexaState state = model.State(i);
       if (state == S::SetAndUngrounded || (state == S::TargetMutable && !model.IsGrounded(i))) collected_.push_back(i);
-    }
+    });
     if (collected_.empty()) return;
     for (const int i : collected_) {
       const HexaState emptied = EmptiedState(i);
@@ -254,11 +250,12 @@ void BoardRules::ApplyStrictConstructionLocks() {
   // every move, so this is the rules engine's hottest loop.
   const PaddedGrid grid(columns, rows, 2);
   baseValues_.assign(grid.size, std::nullopt);
-  for (int i = 0; i < model.CellCount(); ++i) {
+  // Empty cells have no value, and outside the active area every cell is empty.
+  model.ForEachIn(model.ActiveArea(), [&](int i) {
     if (model.State(i) == S::Source || model.IsGrounded(i)) {
       baseValues_[static_cast<std::size_t>(grid.Place(model.X(i), model.Y(i)))] = model.Value(i);
     }
-  }
+  });
   // The pair of the places u and v as the grid scan meets it: the cell earlier in grid order first.
   const auto connected = [&](int u, int v) {
     const int first = std::min(u, v);
@@ -301,23 +298,25 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
   level_.assign(count, kLeftOut);
   pathBits_.assign(count * words, 0);
   candidates_.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    const int cell = static_cast<int>(i);
+  // Cells outside the active area hold no value and no target: they take no part.
+  const BoardModel::Area area = model.ActiveArea();
+  model.ForEachIn(area, [&](int cell) {
+    const auto i = static_cast<std::size_t>(cell);
     const HexaState state = model.State(cell);
-    if (state == S::Error || state == S::FutureTarget) continue;
+    if (state == S::Error || state == S::FutureTarget) return;
     const std::optional<int32_t> value = model.Value(cell);
-    if (!value && state != S::TargetMutable && state != S::Target) continue;
+    if (!value && state != S::TargetMutable && state != S::Target) return;
     model.Path(cell).clear();
     if (state == S::Source) {
       model.SetLev(cell, 0);
       level_[i] = 0;
-      continue;
+      return;
     }
     model.SetLev(cell, -1);
     level_[i] = kUnderived;
     // A value the settings reject is never derived.
-    if (!value || Allowed(settings, *value)) candidates_.push_back(cell);
-  }
+    if (!value || model.IsAllowedValue(settings, *value)) candidates_.push_back(cell);
+  });
 
   // The pairs of each candidate as cell indices, as TripleRule::AssociatedPairs finds them, read
   // from the counting cells on a grid with a border of two free places; they do not change during
@@ -326,9 +325,11 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
   pairStart_.clear();
   const PaddedGrid grid(model.ColumnCount(), model.RowCount(), 2);
   countingIndex_.assign(grid.size, -1);
-  for (int i = 0; i < model.CellCount(); ++i) {
-    if (TripleRule::CountsAsTripleBase(model, i)) countingIndex_[static_cast<std::size_t>(grid.Place(model.X(i), model.Y(i)))] = i;
-  }
+  model.ForEachIn(area, [&](int i) {
+    if (TripleRule::CountsAsTripleBase(model, i)) {
+      countingIndex_[static_cast<std::size_t>(grid.Place(model.X(i), model.Y(i)))] = i;
+    }
+  });
   for (const int x : candidates_) {
     pairStart_.push_back(pairs_.size());
     const int at = grid.Place(model.X(x), model.Y(x));
@@ -340,15 +341,54 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
   }
   pairStart_.push_back(pairs_.size());
 
+  // Which candidates each cell is a pair member of: only those of the last level's cells can be
+  // derived in the next one.
+  userStart_.assign(count + 1, 0);
+  for (const auto& [a, b] : pairs_) {
+    ++userStart_[static_cast<std::size_t>(a) + 1];
+    ++userStart_[static_cast<std::size_t>(b) + 1];
+  }
+  for (std::size_t i = 0; i < count; ++i) userStart_[i + 1] += userStart_[i];
+  users_.resize(pairs_.size() * 2);
+  {
+    std::vector<std::size_t>& fill = userFill_;
+    fill.assign(userStart_.begin(), userStart_.end() - 1);
+    for (std::size_t k = 0; k < candidates_.size(); ++k) {
+      for (std::size_t p = pairStart_[k]; p < pairStart_[k + 1]; ++p) {
+        users_[fill[static_cast<std::size_t>(pairs_[p].first)]++] = static_cast<int>(k);
+        users_[fill[static_cast<std::size_t>(pairs_[p].second)]++] = static_cast<int>(k);
+      }
+    }
+  }
+  lastLevel_.clear();
+  model.ForEachIn(area, [&](int i) {
+    if (level_[static_cast<std::size_t>(i)] == 0) lastLevel_.push_back(i);
+  });
+  checkedAt_.assign(candidates_.size(), 0);
+
   const auto levelOf = [&](int i) { return i >= 0 ? level_[static_cast<std::size_t>(i)] : kLeftOut; };
   offered_.assign(words, 0);
   shortest_.assign(words, 0);
   for (int n = 1;; ++n) {
     reached_.clear();
     reachedBits_.clear();
-    for (std::size_t k = 0; k < candidates_.size(); ++k) {
+    toCheck_.clear();
+    for (const int cell : lastLevel_) {
+      for (std::size_t u = userStart_[static_cast<std::size_t>(cell)]; u < userStart_[static_cast<std::size_t>(cell) + 1];
+           ++u) {
+        const int k = users_[u];
+        if (checkedAt_[static_cast<std::size_t>(k)] == n) continue;
+        checkedAt_[static_cast<std::size_t>(k)] = n;
+        if (level_[static_cast<std::size_t>(candidates_[static_cast<std::size_t>(k)])] == kUnderived) {
+          toCheck_.push_back(k);
+        }
+      }
+    }
+    // In candidate order, as a scan of all of them meets them.
+    std::sort(toCheck_.begin(), toCheck_.end());
+    for (const int checked : toCheck_) {
+      const auto k = static_cast<std::size_t>(checked);
       const int x = candidates_[k];
-      if (level_[static_cast<std::size_t>(x)] != kUnderived) continue;
       int best = -1;
       for (std::size_t p = pairStart_[k]; p < pairStart_[k + 1]; ++p) {
         const auto [a, b] = pairs_[p];
@@ -380,13 +420,16 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
                   pathBits_.begin() + static_cast<std::ptrdiff_t>(x * words));
     }
     if (reached_.empty() || std::find(reached_.begin(), reached_.end(), target) != reached_.end()) break;
+    lastLevel_.assign(reached_.begin(), reached_.end());
   }
 
-  for (std::size_t i = 0; i < count; ++i) {
+  // Only candidates are derived, and they are in position order.
+  for (const int cell : candidates_) {
+    const auto i = static_cast<std::size_t>(cell);
     if (level_[i] < 1) continue;
     // The generator reads the target's path only.
-    if (mode.generating && static_cast<int>(i) != target) continue;
-    std::vector<int>& path = model.Path(static_cast<int>(i));
+    if (mode.generating && cell != target) continue;
+    std::vector<int>& path = model.Path(cell);
     // Set bits only, in ascending order (position order): a path holds few of the field's cells.
     for (std::size_t w = 0; w < words; ++w) {
       for (uint64_t bits = pathBits_[i * words + w]; bits != 0; bits &= bits - 1) {
@@ -431,8 +474,8 @@ bool BoardRules::CellHasValidFibImplication(const BoardModel& model, int index, 
     considered = true;
     const std::optional<int32_t> implied = TripleRule::AssociatedValue(model, pair.as1, pair.as2);
     // A diagonal whose quotient is not unique implies nothing, but may still hold.
-    const bool confirms = implied ? *implied == value && Allowed(settings, *implied)
-                                  : Allowed(settings, value) && TripleRule::AssociatedEquationHolds(
+    const bool confirms = implied ? *implied == value && model.IsAllowedValue(settings, *implied)
+                                  : model.IsAllowedValue(settings, value) && TripleRule::AssociatedEquationHolds(
                                                                     model, pair.as1, pair.as2, value);
     if (!confirms) return false;
   }
@@ -451,7 +494,7 @@ std::optional<int32_t> BoardRules::RequiredTargetValue(const Game& game, int32_t
 int BoardRules::FindValueOnlyWinningCell(const BoardModel& model, const Game& game, int32_t index,
                                          const GameSettings* settings) {
   const std::optional<int32_t> value = RequiredTargetValue(game, index);
-  if (!value || !Allowed(settings, *value)) return -1;
+  if (!value || !model.IsAllowedValue(settings, *value)) return -1;
   for (int i = 0; i < model.CellCount(); ++i) {
     if (model.State(i) != S::Source && model.Value(i) == *value &&
         CellHasValidFibImplication(model, i, *value, settings)) {
@@ -484,7 +527,7 @@ bool BoardRules::HasValidSolutionOnField(const BoardModel& model, const Game& ga
   if (const std::optional<int32_t> required = RequiredTargetValue(game, index); required && *required != *value) {
     return false;
   }
-  return Allowed(settings, *value) && CellHasValidFibImplication(model, cell, *value, settings);
+  return model.IsAllowedValue(settings, *value) && CellHasValidFibImplication(model, cell, *value, settings);
 }
 
 bool BoardRules::HasCompleteSolutionOnField(const BoardModel& model, const Game& game, const GameSettings* settings) {

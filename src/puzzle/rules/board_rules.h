@@ -133,6 +133,12 @@ class BoardRules {
   std::vector<uint64_t> reachedBits_;
   std::vector<uint64_t> offered_;
   std::vector<uint64_t> shortest_;
+  std::vector<std::size_t> userStart_;
+  std::vector<std::size_t> userFill_;
+  std::vector<int> users_;
+  std::vector<int> lastLevel_;
+  std::vector<int> checkedAt_;
+  std::vector<int> toCheck_;
 };
 
 }  // namespace qm

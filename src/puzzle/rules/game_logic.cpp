@@ -88,6 +88,13 @@ BoardRules& GameLogic::Rules() const {
   return rules_;
 }
 
+std::optional<GridIndex> GameLogic::PlayFieldSize() const {
+  const CellGrid* grid = Ha();
+  if (!grid) return std::nullopt;
+  const int columns = grid->GetColumnCount();
+  return GridIndex{columns, columns > 0 ? grid->GetRowCount(0) : 0};
+}
+
 CellGrid* GameLogic::Ha() const {
   const FieldScript* field = pf.get();
   return field ? field->HpArr() : nullptr;

@@ -95,6 +95,8 @@ class GameLogic final : public IGameLogicState {
 
   // ---- properties ----
   FieldScript* PlayFieldScript() const;
+  // Columns and rows of the play field's grid; none without one.
+  std::optional<GridIndex> PlayFieldSize() const;
   CellGrid* Ha() const;
   const Game* CurrentGame() const override { return g.get(); }
   Game* CurrentGame() { return g.get(); }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "src/puzzle/numbers/number_set.h"
+#include "src/puzzle/rules/headless_game.h"
 #include "testing/puzzle/game_logic_testing.h"
 
 namespace qm {
@@ -87,6 +90,43 @@ TEST_F(GameSetUp, CellsOffTheFieldAreIgnoredWithoutOverflow) {
   Start(R"({"t":[[2147483647,0,2]],"s":[[3,3,1],[-2147483648,2147483647,4]]})");
   EXPECT_EQ(Cell(3, 3).MyState(), S::Source);
   EXPECT_EQ(logic().GetTargetCell(0), nullptr);
+}
+
+// A game played headless starts from the board the play field shows after set-up, and each move
+// leaves the same board.
+TEST_F(GameSetUp, HeadlessPlayKeepsTheBoardOfThePlayField) {
+  for (const std::string_view json :
+       {kSmallGame, kRowGame, kThreeTargets, std::string_view(R"({"t":[[7]],"s":[[1,5,1],[2,5,1],[1,6,4]]})"),
+        std::string_view(R"({"t":[[6,6]],"s":[[4,6,2],[3,6,4],[4,4,5]],"n":"N"})")}) {
+    Start(json);
+    HeadlessGame headless(*record, kColumns, kRows, &host.settings);
+    const auto same = [&](const std::string& when) {
+      for (int x = 0; x < kColumns; ++x) {
+        for (int y = 0; y < kRows; ++y) {
+          const HexaScript& cell = Cell(x, y);
+          const int i = headless.Board().IndexOf(x, y);
+          EXPECT_EQ(test_support::CellLook({cell.Text(), cell.MyState(), cell.IsGrounded, cell.IsStrictConstructionLocked()}),
+                    test_support::CellLook({headless.Board().Text(i), headless.Board().State(i), headless.Board().IsGrounded(i),
+                              headless.Board().IsLocked(i)}))
+              << json << " " << when << " at " << x << "," << y;
+        }
+      }
+    };
+    same("after set-up");
+    for (const auto& [x, y] : {std::pair{3, 5}, std::pair{5, 3}, std::pair{4, 5}}) {
+      const std::optional<int32_t> forced = [&]() -> std::optional<int32_t> {
+        int32_t value = 0;
+        bool reachable = false;
+        if (!GameLogic::TryGetUniqueImpliedThreeGroupValue(&Cell(x, y), &host.settings, value, reachable)) return {};
+        return value;
+      }();
+      if (!forced || Cell(x, y).IsReadOnly()) continue;
+      const std::string text = NumberSet::FormatActive(*forced);
+      Commit(x, y, text);
+      headless.Commit(x, y, text);
+      same("after " + text + " at " + std::to_string(x) + "," + std::to_string(y));
+    }
+  }
 }
 
 TEST(GameOnField, ARecordWithCellsOffTheFieldIsRefusedByTheReader) {

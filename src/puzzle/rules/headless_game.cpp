@@ -12,10 +12,18 @@ namespace qm {
 HeadlessGame::HeadlessGame(Game game, int columns, int rows, const GameSettings* settings)
     : game_(std::move(game)), board_(columns, rows) {
   board_.SetSettings(settings);
+  board_.RememberAllowedValues(true);
   board_.SetRulesEngine(this);
   rules_.mode = {settings, true, false};
   game_.tm = CreatorTargeting::InferFromGame(&game_);
-  for (const int implied : rules_.PlaceGame(game_, true)) rules_.ProcessCell(implied);
+  // The implied cells are empty on the clean board, so grounding and the treatments after each of
+  // them would change nothing that the next one's check reads: once at the end gives the same board.
+  const std::vector<int> implied = rules_.PlaceGame(game_, true);
+  for (const int cell : implied) BoardRules::CheckWithNeighbours(board_, cell);
+  if (!implied.empty()) {
+    rules_.SetGroundedFlagGlobally();
+    rules_.ApplyPlayFieldTreatments(false);
+  }
 }
 
 bool HeadlessGame::Commit(int x, int y, std::string_view text) {
