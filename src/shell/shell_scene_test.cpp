@@ -479,6 +479,8 @@ TEST_F(ShellSceneTest, TutorialHooksSwitchModeAndRepresentation) {
   ASSERT_TRUE(screen->ForceTutorialRepresentation("2"));
   EXPECT_EQ(NumberRepresentation::Active().Code(), "2");
   EXPECT_EQ(CurrentGame().r, "2");
+}
+
 TEST_F(ShellSceneTest, AReceivedGameWithCellsOffTheFieldIsRefusedBeforeSetUp) {
   Start();
   for (const auto& [json, played] :
