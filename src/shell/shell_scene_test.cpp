@@ -45,6 +45,10 @@ namespace {
 
 using eng::KeyCode;
 
+// The curtain holds and rises for 4.5 s and the connectivity probe waits up to 2.5 s more; at 60
+// frames a second the first game is built well within this.
+constexpr int kStartupFrameLimit = 600;
+
 // The bars seam: a competition that may run, and what the shell asks of the bars.
 class FakeBarsSeam final : public BarsServices {
  public:
@@ -108,7 +112,10 @@ class ShellSceneTest : public ::testing::Test {
 
   void Start() {
     disp = BuildShellScene();
-    for (int i = 0; i < 10 && disp->MainState() != MainStateType::InGame; ++i) harness.Step();
+    for (int i = 0; i < kStartupFrameLimit && !(disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame);
+         ++i) {
+      harness.Step();
+    }
     ASSERT_EQ(disp->MainState(), MainStateType::InGame);
     harness.StepFrames(2);
     screen = disp->GameControllerSCR;
@@ -420,9 +427,10 @@ TEST_F(ShellSceneTest, ReconnectingRestoresTheSessionAndAsksAboutOfflineChangesO
   harness.StepFrames(2);
   EXPECT_EQ(online.restores, 3);
   EXPECT_EQ(online.promptRuns, 2);
+  const int probesAtStart = online.probes;  // the start-up probes once
   disp->OnApplicationFocus(false);
   disp->OnApplicationFocus(true);
-  EXPECT_EQ(online.probes, 1);
+  EXPECT_EQ(online.probes, probesAtStart + 1);
   eng::Destroy(disp->gameObject());
   harness.Step();
   EXPECT_EQ(online.monitorStops, 1);
