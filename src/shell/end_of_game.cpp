@@ -54,8 +54,12 @@ std::shared_ptr<EndOfGameCOR> EndOfGameCOR::Start(eng::Component& host, EndOfGam
   if (firework && blink->request.target) {
     blink->endOfGamePositiveEffect = firework;
     eng::Transform& t = eng::Transform::Of(*firework);
-    const eng::Vec3 at = eng::Transform::Of(*blink->request.target->gameObject()).position();
+    const eng::Transform& target = eng::Transform::Of(*blink->request.target->gameObject());
+    const eng::Vec3 at = target.position();
     t.SetPosition({at.x, at.y, t.position().z});
+    // Sized to the cell, so it frames the target whatever the zoom.
+    const float cell = std::max(target.lossyScale().x, target.lossyScale().y);
+    if (cell > 0) t.SetLocalScale({cell * FireworkCellScale, cell * FireworkCellScale, 1});
   }
   host.StartRoutine(Run(blink));
   return blink;
@@ -154,8 +158,7 @@ void EndOfGameOverlayController::BuildUiIfNeeded() {
   inputScope->SetCancelAction([] {});
   const DialogLayoutMetrics m = DialogLayoutMetrics::Compute(CurrentMinimalYXRatioPercent());
   bottomBar = eng::CreateUiObject("BottomBar", contentRoot);
-  KolvuUgUiStyles::ApplySolidFill(bottomBar->gameObject()->AddComponent<eng::UiImage>(),
-                                  KolvuUiTheme::PanelBackgroundSemiTransparent);
+  bottomBar->gameObject()->AddComponent<eng::UiImage>();
   newGameButton = KolvuUgUiDialogScaffold::CreateActionButton(
       bottomBar, "NewGame", "",
       [this] {
@@ -178,8 +181,11 @@ void EndOfGameOverlayController::ApplyVirtualScreenLayout() {
   VirtualScreenUiLayout::ApplyHorizontalBounds(contentRoot, 0, 1, ratio);
   eng::RectTransform* button = eng::RectTransform::Of(newGameButton->gameObject());
   const std::optional<float> top = keypadTop ? keypadTop() : std::nullopt;
+  auto* fill = bottomBar->GetComponent<eng::UiImage>();
   if (top && *top > 0) {
-    // Over the whole keypad, the button in its middle.
+    // Over the whole keypad, opaque so no key shows half hidden behind the button; the button in
+    // its middle.
+    KolvuUgUiStyles::ApplySolidFill(fill, KolvuUiTheme::PanelBackground);
     bottomBar->SetAnchorMin({0, 0});
     bottomBar->SetAnchorMax({1, std::min(*top, 1.0f)});
     bottomBar->SetPivot({0.5f, 0});
@@ -191,6 +197,7 @@ void EndOfGameOverlayController::ApplyVirtualScreenLayout() {
     button->SetOffsetMin({m.Spacing * 2, -m.ButtonHeight / 2});
     button->SetOffsetMax({-m.Spacing * 2, m.ButtonHeight / 2});
   } else {
+    KolvuUgUiStyles::ApplySolidFill(fill, KolvuUiTheme::PanelBackgroundSemiTransparent);
     bottomBar->SetAnchorMin({0, 0});
     bottomBar->SetAnchorMax({1, 0});
     bottomBar->SetPivot({0.5f, 0});

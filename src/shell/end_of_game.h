@@ -30,6 +30,8 @@ class KolvuDialogInputScope;
 
 class EndOfGameCOR final : public IEndOfGameBlink, public std::enable_shared_from_this<EndOfGameCOR> {
  public:
+  // The firework's side in cells.
+  static constexpr float FireworkCellScale = 1.9f;
   // Starts the blink on `host`; `firework` may be null.
   static std::shared_ptr<EndOfGameCOR> Start(eng::Component& host, EndOfGameBlinkRequest request,
                                              const GameSettings& settings, eng::GameObject* firework);

@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/backend/headless_backend.h"
 #include "engine/input/input.h"
+#include "engine/platform/png.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
 #include "engine/ui/canvas.h"
@@ -20,6 +22,7 @@
 #include "engine/world/camera.h"
 #include "engine/world/renderer.h"
 #include "engine/world/transform.h"
+#include "engine/world/world_renderer.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/online_services.h"
@@ -39,6 +42,7 @@
 #include "src/shell/menu_controller_script.h"
 #include "testing/foundation/online_services_testing.h"
 #include "testing/harness.h"
+#include "testing/screenshot_path.h"
 
 namespace qm {
 namespace {
@@ -134,6 +138,22 @@ class ShellSceneTest : public ::testing::Test {
     harness.StepFrames(3);
   }
   void TapKey(KeyCode code) { Tap(screen->ChoiceKey(code)); }
+  void CheckTheWinAt(int width, int height);
+  // Types the stored solution, then the target, until the game is won.
+  void PlayToTheWin() {
+    const Game game = CurrentGame();
+    ASSERT_TRUE(game.sol && !game.sol->empty());
+    for (const GameEntry& cell : *game.sol) {
+      if (disp->MainState() == MainStateType::OuterGame) break;
+      if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
+      Enter(cell[0], cell[1], cell[2]);
+    }
+    if (disp->MainState() != MainStateType::OuterGame) {
+      const GameCell target = game.getTarget(0);
+      Enter(target.x, target.y, target.v);
+    }
+    harness.StepFrames(2);
+  }
   // The value typed on the keypad and confirmed with OK.
   void Enter(int x, int y, int value) {
     Tap(Cell(x, y));
@@ -144,6 +164,8 @@ class ShellSceneTest : public ::testing::Test {
 
   qm::testing::TempDir dir;
   qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
+  // Before the UI is installed, so canvases draw over the world.
+  eng::WorldRenderer world{harness.engine()};
   eng::InputSystem input{harness.engine()};
   DispatcherScript* disp = nullptr;
   GameControllerScript* screen = nullptr;
@@ -186,17 +208,7 @@ TEST_F(ShellSceneTest, PlaysAGeneratedGameFromTheFirstTapToTheWinAndStartsANewOn
   const Game game = CurrentGame();
   ASSERT_TRUE(game.sol && !game.sol->empty());
   const int64_t scoreBefore = disp->MyUserConf->GetTotalScoreValue();
-
-  for (const GameEntry& cell : *game.sol) {
-    if (disp->MainState() == MainStateType::OuterGame) break;
-    if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
-    Enter(cell[0], cell[1], cell[2]);
-  }
-  if (disp->MainState() != MainStateType::OuterGame) {
-    const GameCell target = game.getTarget(0);
-    Enter(target.x, target.y, target.v);
-  }
-  harness.StepFrames(2);
+  PlayToTheWin();
 
   EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
   EXPECT_GT(disp->MyUserConf->GetTotalScoreValue(), scoreBefore);
@@ -516,6 +528,75 @@ TEST(ReceivedBoardActionTest, FirstMatchingRuleWins) {
     EXPECT_EQ(MenuControllerScript::ResolveReceivedBoardAction(c.mode, *c.game, c.preset, c.showSolution), c.want);
   }
 }
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The win at a phone and a full-HD size: the path blinks under a firework that frames the target,
+// and the overlay lies over whole keys only, with New game in the keypad's place.
+void ShellSceneTest::CheckTheWinAt(int width, int height) {
+  {
+    harness.SetScreen(width, height, 160);
+    SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 3; });
+    Start();
+    const Game game = CurrentGame();
+    PlayToTheWin();
+    ASSERT_EQ(disp->MainState(), MainStateType::OuterGame);
+
+    // Some cell of the path carries a blink colour; the target itself is framed, not painted.
+    const GameCell target = game.getTarget(0);
+    bool painted = false;
+    for (const GameEntry& cell : *game.sol) painted |= Cell(cell[0], cell[1])->Presentation().HasTemporaryColor();
+    EXPECT_TRUE(painted);
+    eng::GameObject* firework = harness.Find("EndOfGamePositivEffect");
+    ASSERT_TRUE(firework->activeInHierarchy());
+    const eng::Vec3 at = eng::Transform::Of(*firework).position();
+    const eng::Vec3 targetAt = eng::Transform::Of(*Cell(target.x, target.y)->gameObject()).position();
+    EXPECT_NEAR(at.x, targetAt.x, 1e-4);
+    EXPECT_NEAR(at.y, targetAt.y, 1e-4);
+    // At most the target and the gaps around it: less than two cells across.
+    const float cell = eng::Transform::Of(*Cell(target.x, target.y)->gameObject()).lossyScale().x;
+    EXPECT_LT(eng::Transform::Of(*firework).lossyScale().x, 2 * cell);
+
+    auto* overlay = harness.FindComponent<EndOfGameOverlayController>("EndOfGameOverlay");
+    ASSERT_TRUE(overlay && overlay->IsVisible());
+    harness.Step();
+    const eng::Rect bar = overlay->BottomBar()->worldRect();
+    const float ppu = eng::Camera::main()->pixelsPerUnit();
+    for (eng::KeyCode code : {KeyCode::Alpha1, KeyCode::Alpha4, KeyCode::Return, KeyCode::Escape}) {
+      const HexaScript* key = screen->ChoiceKey(code);
+      ASSERT_NE(key, nullptr);
+      const eng::Vec3 centre = eng::Camera::main()->WorldToScreenPoint(eng::Transform::Of(*key->gameObject()).position());
+      const float half = eng::Transform::Of(*key->gameObject()).lossyScale().y * ppu / 2;
+      EXPECT_GE(bar.yMax() + 0.5f, centre.y + half) << static_cast<int>(code) << " at " << width;
+      EXPECT_LE(bar.yMin() - 0.5f, centre.y - half) << static_cast<int>(code) << " at " << width;
+    }
+    // The board above stays clear.
+    const eng::Vec3 targetOnScreen = eng::Camera::main()->WorldToScreenPoint(targetAt);
+    EXPECT_GT(targetOnScreen.y, bar.yMax());
+
+    harness.StepFrames(9);
+    eng::HeadlessBackend backend({width, height, 0});
+    EXPECT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()),
+                              qm::testing::ScreenshotPath("quelmira_win_" + std::to_string(width) + ".png")));
+
+    overlay->NewGameButton()->onClick.Emit();
+    harness.StepFrames(3);
+    EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+    EXPECT_FALSE(firework->activeInHierarchy());
+    for (const GameEntry& c : *game.sol) {
+      if (HexaScript* left = Cell(c[0], c[1])) {
+        EXPECT_FALSE(left->Presentation().HasTemporaryColor());
+      }
+    }
+  }
+}
+
+TEST_F(ShellSceneTest, AWonGameBlinksItsPathAndTheOverlayCutsNoKeyOnAPhone) { CheckTheWinAt(540, 960); }
+TEST_F(ShellSceneTest, AWonGameBlinksItsPathAndTheOverlayCutsNoKeyInFullHd) { CheckTheWinAt(1080, 1920); }
 
 }  // namespace
 }  // namespace qm
