@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@
 #include "src/puzzle/rules/tutorial_services.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/game_controller_script.h"
+#include "src/shell/menu_controller_script.h"
+#include "engine/ui/selectable.h"
 #include "src/shell/shell_scene.h"
 #include "src/shell/startup_flow_controller.h"
 #include "testing/foundation/temp_dir_testing.h"
@@ -150,10 +154,16 @@ TEST_F(StartupScene, AFreshDataFolderWalksEveryStepAndASecondStartSkipsTheFirstR
 }
 
 TEST_F(StartupScene, EveryWayOutDropsTheCurtainThenEndsTheApp) {
-  for (const bool byBack : {false, true}) {
+  enum class Way { Close, Back, Menu };
+  for (const Way way : {Way::Close, Way::Back, Way::Menu}) {
+    const bool byBack = way == Way::Back;
     Launch();
     RunUntilStarted();
-    if (byBack) {
+    if (way == Way::Menu) {
+      disp->ShowOnly(disp->MenuControllerGO);
+      disp->MenuControllerSCR->QuitButton()->onClick.Emit();
+      EXPECT_FALSE(disp->MenuControllerGO->activeSelf());  // the screens go, the board stays
+    } else if (byBack) {
       // Back belongs to a screen shown over the board, and leaves only from the board.
       disp->ShowOnly(disp->SettingsControllerGO);
       eng::Application::RequestBack();
@@ -173,10 +183,46 @@ TEST_F(StartupScene, EveryWayOutDropsTheCurtainThenEndsTheApp) {
     EXPECT_NEAR(Curtain()->PanelOffset(), 0, 1e-3);
     EXPECT_FALSE(eng::Application::quitRequested());
     harness->StepFrames(60 * 2 + 2);
-    EXPECT_TRUE(eng::Application::quitRequested()) << (byBack ? "back" : "close");
+    EXPECT_TRUE(eng::Application::quitRequested()) << static_cast<int>(way);
     EXPECT_TRUE(CurtainShown());
-    EXPECT_TRUE(disp->GameControllerGO->activeInHierarchy());
+    EXPECT_EQ(disp->GameControllerGO->activeInHierarchy(), way != Way::Menu);
+    EXPECT_FALSE(disp->MenuControllerGO->activeSelf());
   }
+}
+
+// The player cancels the device agreement.
+class DecliningOnline final : public OnlineServices {
+ public:
+  class Decline final : public IDeviceAgreementPresenter {
+   public:
+    explicit Decline(std::function<void()> cancel) : onCancel(std::move(cancel)) {}
+    eng::Routine RunUntilResolved() override {
+      co_await eng::NextFrame();
+      onCancel();
+    }
+    bool Accepted() const override { return false; }
+    std::function<void()> onCancel;
+  };
+  std::unique_ptr<IDeviceAgreementPresenter> CreateDeviceAgreementPresenter(eng::RectTransform*,
+                                                                            std::function<std::string()>,
+                                                                            std::function<void()> cancel) override {
+    return std::make_unique<Decline>(std::move(cancel));
+  }
+};
+
+TEST_F(StartupScene, ADeclinedDeviceAgreementEndsTheStartUpAndQuitsBehindTheCurtain) {
+  DecliningOnline declining;
+  OnlineServices::Install(&declining);
+  Launch();
+  for (int i = 0; i < kFrameLimit && !eng::Application::quitRequested(); ++i) harness->Step();
+  EXPECT_TRUE(eng::Application::quitRequested());
+  EXPECT_TRUE(DeviceAgreementService::NeedsAcceptance());
+  EXPECT_FALSE(disp->IsStartupComplete());
+  EXPECT_TRUE(CurtainShown());
+  const std::vector<std::string> steps = Steps();
+  EXPECT_EQ(steps.back(), "Startup: device agreement declined.");
+  EXPECT_EQ(std::find(steps.begin(), steps.end(), "Startup: connectivity probe."), steps.end());
+  OnlineServices::Install(nullptr);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "src/puzzle/rules/bars_services.h"
 #include "testing/foundation/temp_dir_testing.h"
 #include "src/foundation/user_conf.h"
+#include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/puzzle/numbers/allowed_numbers.h"
 #include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/rules/game_logic.h"
@@ -577,6 +578,13 @@ void ShellSceneTest::CheckTheWinAt(int width, int height) {
     // The board above stays clear.
     const eng::Vec3 targetOnScreen = eng::Camera::main()->WorldToScreenPoint(targetAt);
     EXPECT_GT(targetOnScreen.y, bar.yMax());
+
+    // Escape stays with the overlay, whose first focus is New game.
+    input.script().Press(KeyCode::Escape);
+    harness.StepFrames(3);
+    EXPECT_TRUE(overlay->IsVisible());
+    EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
+    EXPECT_TRUE(KolvuDialogInputHub::HasActiveScope());
 
     harness.StepFrames(9);
     eng::HeadlessBackend backend({width, height, 0});
