@@ -12,7 +12,10 @@
 #include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
+#include "engine/core/time.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_text.h"
+#include "src/foundation/hex_localization.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/installation_services.h"
 #include "src/foundation/online_services.h"
@@ -222,6 +225,46 @@ TEST_F(StartupScene, ADeclinedDeviceAgreementEndsTheStartUpAndQuitsBehindTheCurt
   const std::vector<std::string> steps = Steps();
   EXPECT_EQ(steps.back(), "Startup: device agreement declined.");
   EXPECT_EQ(std::find(steps.begin(), steps.end(), "Startup: connectivity probe."), steps.end());
+  OnlineServices::Install(nullptr);
+}
+
+// A silent restore that takes six seconds, and a name step that answers at once and succeeds only
+// at its third attempt.
+class SlowRestoreInstantNames final : public OnlineServices {
+ public:
+  class Names final : public IAnonymousNamePresenter {
+   public:
+    explicit Names(SlowRestoreInstantNames& o) : owner(o) {}
+    eng::Routine RunUntilRegistered() override {
+      owner.attemptFrames.push_back(eng::Time::frameCount());
+      if (owner.attemptFrames.size() == 3) AnonymousUserService::ApplyRegistration("Ana", "Ana");
+      co_return;
+    }
+    SlowRestoreInstantNames& owner;
+  };
+  // Reachable, so no wait for the server puts frames between the attempts.
+  bool IsOnline() const override { return true; }
+  eng::Routine TrySilentRestoreRoutine(UserConf&) override { co_await eng::WaitForSecondsRealtime(6); }
+  std::unique_ptr<IAnonymousNamePresenter> CreateAnonymousNamePresenter(eng::RectTransform*, DispatcherScript&,
+                                                                      eng::Component&) override {
+    return std::make_unique<Names>(*this);
+  }
+  std::vector<int> attemptFrames;
+};
+
+TEST_F(StartupScene, ASlowRestoreKeepsTheLoadingLineUpAndARepeatedStepNeverSpinsWithinAFrame) {
+  SlowRestoreInstantNames online;
+  OnlineServices::Install(&online);
+  Launch();
+  harness->StepFrames(60 * 5);  // the curtain is gone, the restore still runs
+  EXPECT_FALSE(CurtainShown());
+  EXPECT_TRUE(disp->IsStartupBlockingGameInput());
+  EXPECT_EQ(harness->FindComponent<eng::UiText>("Status")->text(), HexLocalization::Get("startup.loading"));
+  RunUntilStarted();
+  EXPECT_EQ(harness->FindComponent<eng::UiText>("Status")->text(), "");
+  ASSERT_EQ(online.attemptFrames.size(), 3u);
+  EXPECT_LT(online.attemptFrames[0], online.attemptFrames[1]);
+  EXPECT_LT(online.attemptFrames[1], online.attemptFrames[2]);
   OnlineServices::Install(nullptr);
 }
 
