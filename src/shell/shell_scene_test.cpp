@@ -591,6 +591,14 @@ void ShellSceneTest::CheckTheWinAt(int width, int height) {
     EXPECT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()),
                               qm::testing::ScreenshotPath("quelmira_win_" + std::to_string(width) + ".png")));
 
+    // Turned sideways while open, the bar follows the new column, centred on the wider screen.
+    EXPECT_NEAR(overlay->BottomBar()->worldRect().xMin(), 0, 0.5f);
+    harness.SetScreen(height, width, 160);
+    harness.StepFrames(2);
+    const eng::Rect sideways = overlay->BottomBar()->worldRect();
+    EXPECT_GT(sideways.xMin(), 1);
+    EXPECT_NEAR(sideways.xMin() + sideways.xMax(), static_cast<float>(height), 1);
+
     overlay->NewGameButton()->onClick.Emit();
     harness.StepFrames(3);
     EXPECT_EQ(disp->MainState(), MainStateType::InGame);
