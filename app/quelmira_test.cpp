@@ -58,9 +58,12 @@ class QuelmiraProgram : public ::testing::Test {
   eng::testing::ScratchDir dir_;
 };
 
+// Frames at 1/60 s past the curtain (4.5 s) and the connectivity probe (2.5 s), so the board shows.
+constexpr const char* kPastStartup = "450";
+
 TEST_F(QuelmiraProgram, HeadlessScreenshotHasTheRequestedSizeAndTheBoard) {
   const fs::path png = dir_ / "x.png";
-  const Outcome outcome = Run({"--headless", "--frames", "30", "--screenshot", png.string(), "--size", "300x500",
+  const Outcome outcome = Run({"--headless", "--frames", kPastStartup, "--screenshot", png.string(), "--size", "300x500",
                                "--data-dir", (dir_ / "data").string()});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
 
@@ -98,7 +101,7 @@ TEST_F(QuelmiraProgram, FreshStartsDealDifferentGamesAndASeedRepeatsOne) {
   for (int i = 0; i < 3; ++i) {
     for (const bool withSeed : {false, true}) {
       const fs::path png = dir_ / ("start" + std::to_string(i) + (withSeed ? "s" : "") + ".png");
-      std::vector<std::string> args = {"--headless", "--frames", "4", "--size", "200x360", "--screenshot",
+      std::vector<std::string> args = {"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot",
                                        png.string(), "--data-dir", (dir_ / ("data" + png.stem().string())).string()};
       if (withSeed) args.insert(args.end(), {"--seed", "99"});
       ASSERT_EQ(Run(args).exitCode, 0);
@@ -144,7 +147,7 @@ TEST_F(QuelmiraProgram, TheDensityScalesTheText) {
   std::vector<std::string> shots;
   for (const char* dpi : {"120", "480", "640"}) {
     const fs::path png = dir_ / (std::string("dpi") + dpi + ".png");
-    ASSERT_EQ(Run({"--headless", "--frames", "4", "--seed", "5", "--dpi", dpi, "--screenshot", png.string(),
+    ASSERT_EQ(Run({"--headless", "--frames", kPastStartup, "--seed", "5", "--dpi", dpi, "--screenshot", png.string(),
                    "--data-dir", (dir_ / (std::string("data") + dpi)).string()})
                   .exitCode,
               0);

@@ -100,7 +100,9 @@ void WindowBackend::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) {
-      Application::Quit();
+      Application::RequestClose();
+    } else if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+      Application::RequestBack();
     } else if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -112,7 +114,7 @@ void WindowBackend::PumpEvents() {
         case SDL_WINDOWEVENT_RESTORED: shown_.Forget(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: FocusChanged(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: FocusChanged(false); break;
-        case SDL_WINDOWEVENT_CLOSE: Application::Quit(); break;
+        case SDL_WINDOWEVENT_CLOSE: Application::RequestClose(); break;
         default: break;
       }
     } else if (auto input = TranslateInput(event, Screen::width(), Screen::height())) {

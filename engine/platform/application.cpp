@@ -28,6 +28,8 @@ struct AppState {
   Folder data;
   Folder cache;
   bool quitRequested = false;
+  std::function<void()> onClose;
+  std::function<void()> onBack;
   std::vector<std::string> openedURLs;
   std::string absoluteURL;
   bool running = true;
@@ -144,6 +146,21 @@ void Application::Quit() {
 }
 
 bool Application::quitRequested() { return State().quitRequested; }
+
+void Application::SetCloseHandler(std::function<void()> handler) { State().onClose = std::move(handler); }
+void Application::SetBackHandler(std::function<void()> handler) { State().onBack = std::move(handler); }
+
+void Application::RequestClose() {
+  if (const auto handler = State().onClose) {
+    handler();
+  } else {
+    Quit();
+  }
+}
+
+void Application::RequestBack() {
+  if (const auto handler = State().onBack) handler();
+}
 
 bool Application::OpenURL(std::string_view url) {
   if (!IsOpenableURL(url)) {

@@ -4,6 +4,7 @@
 // the internet reachability flag. Process-wide; Reset() restores the start state for tests.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ class Application {
   // Asks the current engine to stop after this frame; recorded even without an engine.
   static void Quit();
   static bool quitRequested();
+  // The window's close button and the system's back button. The app installs what they do (its own
+  // quit, which may take a few frames); without a handler a close quits at once and a back does
+  // nothing. Handlers are kept until Reset or replaced; an empty one removes it.
+  static void SetCloseHandler(std::function<void()> handler);
+  static void SetBackHandler(std::function<void()> handler);
+  static void RequestClose();
+  static void RequestBack();
 
   // Opens an http, https or mailto link in the desktop's browser or mail program when a window
   // backend runs; otherwise only records and logs it. Other schemes and malformed links are refused

@@ -92,6 +92,21 @@ eng::Routine OnlineServices::PutScore(std::string, int64_t, std::function<void(A
   co_return;
 }
 
+namespace {
+ApiResult NoServer(std::string_view id) { return ApiResult{false, 0, "", id.empty() ? "empty id" : "offline"}; }
+}  // namespace
+
+eng::Routine OnlineServices::GetMe(std::string installationId,
+                                   std::function<void(ApiResult, std::optional<AnonymousProfile>)> onComplete) {
+  if (onComplete) onComplete(NoServer(installationId), std::nullopt);
+  co_return;
+}
+
+eng::Routine OnlineServices::GetUrlShort(std::string id, std::function<void(ApiResult, std::string)> onComplete) {
+  if (onComplete) onComplete(NoServer(id), "");
+  co_return;
+}
+
 eng::Routine OnlineServices::TrySilentRestoreRoutine(UserConf&) { return EndAtOnce(); }
 
 eng::Routine OnlineServices::TryRestoreOnlineSessionRoutine(UserConf&) { return EndAtOnce(); }

@@ -78,6 +78,40 @@ class IOfflineSyncPromptPresenter {
   virtual eng::Routine RunUntilResolved() = 0;
 };
 
+// The anonymous player's profile as the server keeps it (AnonymousUserApi.GetMe).
+struct AnonymousProfile {
+  std::string shortName;
+  std::string longName;
+  int64_t totalScore = 0;
+};
+
+// A first-run step of the online subsystem shown over the start-up overlay.
+class IStartupStepPresenter {
+ public:
+  virtual ~IStartupStepPresenter() = default;
+  virtual void RefreshLocalizedLabels() {}
+};
+
+// DeviceAgreementOverlayPresenter: ends when the player agreed (the version is stored) or cancelled
+// (the cancel action has run).
+class IDeviceAgreementPresenter : public IStartupStepPresenter {
+ public:
+  virtual eng::Routine RunUntilResolved() = 0;
+  virtual bool Accepted() const = 0;
+};
+
+// OnlineRequiredOverlayPresenter: ends once the server is reachable.
+class IOnlineRequiredPresenter : public IStartupStepPresenter {
+ public:
+  virtual eng::Routine RunUntilOnline() = 0;
+};
+
+// AnonymousNameOverlayPresenter: ends once a name is registered, or the attempt failed.
+class IAnonymousNamePresenter : public IStartupStepPresenter {
+ public:
+  virtual eng::Routine RunUntilRegistered() = 0;
+};
+
 class OnlineServices : public ServiceSlot<OnlineServices> {
  public:
   virtual ~OnlineServices() = default;
@@ -113,6 +147,12 @@ class OnlineServices : public ServiceSlot<OnlineServices> {
   virtual eng::Routine PutScore(std::string installationId, int64_t totalScore,
                                 std::function<void(ApiResult, bool)> onComplete);
 
+  // AnonymousUserApi.GetMe: the installation's profile; calls onComplete once.
+  virtual eng::Routine GetMe(std::string installationId,
+                             std::function<void(ApiResult, std::optional<AnonymousProfile>)> onComplete);
+  // UrlShortsApi.Get: the target a short link stands for; calls onComplete once.
+  virtual eng::Routine GetUrlShort(std::string id, std::function<void(ApiResult, std::string)> onComplete);
+
   // ---- synchronisation (UserPrefsSyncService, UserOfflinePrefsCache) ----
   // Sends the settings, the tree and the total score of `userConf` to the account (no callback).
   virtual void PushAll(UserConf&) {}
@@ -129,6 +169,19 @@ class OnlineServices : public ServiceSlot<OnlineServices> {
   virtual ILoginProfileController* AddLoginProfileController(eng::GameObject&) { return nullptr; }
   virtual std::unique_ptr<IOfflineSyncPromptPresenter> CreateOfflineSyncPrompt(eng::RectTransform*, eng::Component*,
                                                                               DispatcherScript&) {
+    return nullptr;
+  }
+  // The first-run steps; null when the subsystem has none (start-up then skips the step).
+  virtual std::unique_ptr<IDeviceAgreementPresenter> CreateDeviceAgreementPresenter(
+      eng::RectTransform*, std::function<std::string()> /*language*/, std::function<void()> /*onCancel*/) {
+    return nullptr;
+  }
+  virtual std::unique_ptr<IOnlineRequiredPresenter> CreateOnlineRequiredPresenter(eng::RectTransform*,
+                                                                                DispatcherScript&) {
+    return nullptr;
+  }
+  virtual std::unique_ptr<IAnonymousNamePresenter> CreateAnonymousNamePresenter(eng::RectTransform*,
+                                                                              DispatcherScript&, eng::Component&) {
     return nullptr;
   }
 

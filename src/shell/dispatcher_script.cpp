@@ -1,10 +1,13 @@
 #include "src/shell/dispatcher_script.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/application.h"
 #include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "src/foundation/app_constants.h"
 #include "src/foundation/app_lifecycle.h"
+#include "src/foundation/ui/brand_curtain_overlay.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/hierarchy_util.h"
@@ -104,10 +107,17 @@ void DispatcherScript::Awake() {
 }
 
 void DispatcherScript::Start() {
+  eng::Application::SetCloseHandler([this] { RequestQuit(); });
+  // The system's back on the board leaves the app; elsewhere it belongs to the screen shown.
+  eng::Application::SetBackHandler([this] {
+    if (screens.BoardTakesInput()) RequestQuit();
+  });
   if (startupFlowControllerSCR) startupFlowControllerSCR->Run();
 }
 
 void DispatcherScript::OnDestroy() {
+  eng::Application::SetCloseHandler(nullptr);
+  eng::Application::SetBackHandler(nullptr);
   onlineSubscription.Disconnect();
   OnlineServices::Current().StopMonitoring();
 }
@@ -161,7 +171,8 @@ void DispatcherScript::Update() {
     HandleMainStateChange();
     return;
   }
-  if (GameControllerSCR && screens.BoardTakesInput()) {
+  // Once the curtain falls nothing reaches the board, keys included.
+  if (GameControllerSCR && !quitting && screens.BoardTakesInput()) {
     inputState->Update();
     ScreenStack::KeepUiPointerFromBoard(*inputState);
     GameControllerSCR->TickPlayFieldGestures();
@@ -320,7 +331,16 @@ eng::Routine DispatcherScript::HandleReconnectRoutine() {
   reconnectHandling = false;
 }
 
-void DispatcherScript::RequestQuit() { StartRoutine(QuitAfterHideRoutine()); }
+void DispatcherScript::RequestQuit() {
+  if (quitting) return;
+  quitting = true;
+  eng::Log::Info("DispatcherScript: quit requested");
+  StartRoutine(QuitAfterHideRoutine());
+}
+
+eng::Routine DispatcherScript::ShowAccountAgreementIfNeeded() {
+  if (startupFlowControllerSCR) co_await startupFlowControllerSCR->ShowAccountAgreementIfNeeded();
+}
 
 void DispatcherScript::HideAllUiForQuit() {
   RecordsServices::Current().ForceHideForQuit();
@@ -331,8 +351,11 @@ void DispatcherScript::HideAllUiForQuit() {
 
 eng::Routine DispatcherScript::QuitAfterHideRoutine() {
   HideAllUiForQuit();
+  if (BrandCurtainOverlay* curtain = startupFlowControllerSCR ? startupFlowControllerSCR->BrandCurtain() : nullptr) {
+    co_await curtain->FallRoutine(AppConstants::QuitSplashFallSeconds);
+    co_await curtain->HoldAfterFallRoutine(AppConstants::QuitCurtainHoldSeconds);
+  }
   AppLifecycle::Quit();
-  co_return;
 }
 
 }  // namespace qm

@@ -97,7 +97,12 @@ class DispatcherScript final : public eng::Component {
   void OpenCompetitionMailbox();
   // After a logout: the local settings back, their style and language applied without saving.
   void RestoreLocalSnapshotAndApplyLanguage();
+  // Drops the curtain over the play screen and ends the app; later requests are ignored.
   void RequestQuit();
+  bool IsQuitting() const { return quitting; }
+  // Yields the start-up controller's account-terms step; ends at once without one.
+  eng::Routine ShowAccountAgreementIfNeeded();
+  StartupFlowController* StartupFlow() const { return startupFlowControllerSCR; }
 
   // The overlay root "UiOverlayRoot" and what lives under it; once.
   void EnsureUiOverlays();
@@ -136,6 +141,7 @@ class DispatcherScript final : public eng::Component {
   bool reconnectHandling = false;
   bool connectivityInitialized = false;
   bool startupComplete = false;
+  bool quitting = false;
   std::unique_ptr<InputState> inputState;
   MainStateType _mainState = MainStateType::None;
   GameModeType _gameMode = GameModeType::Vezuzazuv;

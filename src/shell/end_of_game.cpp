@@ -14,8 +14,23 @@
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
 #include "src/foundation/ui/kolvu_ug_ui_styles.h"
 #include "src/foundation/ui/kolvu_ui_theme.h"
+#include "src/foundation/ui/mobile_ui_font_scale.h"
+#include "src/foundation/ui/virtual_screen_ui_layout.h"
+#include "src/foundation/ui/kolvu_dialog_input.h"
+#include "src/foundation/ui/kolvu_ui_build_util.h"
+#include "src/foundation/user_conf.h"
+#include "engine/platform/screen.h"
+#include "engine/ui/canvas.h"
 
 namespace qm {
+namespace {
+
+float CurrentMinimalYXRatioPercent() {
+  const GameSettings* settings = UserConf::Instance().MyGameSettings;
+  return (settings ? *settings : GameSettings::Standard()).MinimalYXRatioPercent;
+}
+
+}  // namespace
 
 std::shared_ptr<EndOfGameCOR> EndOfGameCOR::Start(eng::Component& host, EndOfGameBlinkRequest request,
                                                   const GameSettings& settings, eng::GameObject* firework) {
@@ -39,8 +54,12 @@ std::shared_ptr<EndOfGameCOR> EndOfGameCOR::Start(eng::Component& host, EndOfGam
   if (firework && blink->request.target) {
     blink->endOfGamePositiveEffect = firework;
     eng::Transform& t = eng::Transform::Of(*firework);
-    const eng::Vec3 at = eng::Transform::Of(*blink->request.target->gameObject()).position();
+    const eng::Transform& target = eng::Transform::Of(*blink->request.target->gameObject());
+    const eng::Vec3 at = target.position();
     t.SetPosition({at.x, at.y, t.position().z});
+    // Sized to the cell, so it frames the target whatever the zoom.
+    const float cell = std::max(target.lossyScale().x, target.lossyScale().y);
+    if (cell > 0) t.SetLocalScale({cell * FireworkCellScale, cell * FireworkCellScale, 1});
   }
   host.StartRoutine(Run(blink));
   return blink;
@@ -129,41 +148,90 @@ void EndOfGameOverlayController::Init(std::function<void()> action) {
 }
 
 void EndOfGameOverlayController::BuildUiIfNeeded() {
-  if (newGameButton) return;
-  KolvuUgUiDialogScaffold::EnsureOverlayCanvas(this, CanvasSortingOrder);
-  const DialogLayoutMetrics m = DialogLayoutMetrics::Compute(GameSettings::Standard().MinimalYXRatioPercent);
-  // A strip along the bottom, over the keypad, with the one button.
-  eng::RectTransform* bar = eng::CreateUiObject("BottomBar", eng::RectTransform::Of(gameObject()));
-  bar->SetAnchorMin({0, 0});
-  bar->SetAnchorMax({1, 0});
-  bar->SetPivot({0.5f, 0});
-  bar->SetOffsetMin({0, 0});
-  bar->SetOffsetMax({0, m.ButtonHeight + 2 * m.PanelPaddingBottom});
-  KolvuUgUiStyles::ApplySolidFill(bar->gameObject()->AddComponent<eng::UiImage>(),
-                                  KolvuUiTheme::PanelBackgroundSemiTransparent);
+  if (uiBuilt && builtUiVersion == UiBuildVersion) return;
+  if (eng::GameObject* old = gameObject()->FindChild(ContentRootName)) eng::Destroy(old);
+  overlayCanvas = KolvuUgUiDialogScaffold::EnsureOverlayCanvas(this, CanvasSortingOrder);
+  contentRoot =
+      kolvu_detail::Stretch(eng::CreateUiObject(std::string(ContentRootName), eng::RectTransform::Of(gameObject())));
+  inputScope = KolvuUgUiDialogScaffold::EnsureInputScope(contentRoot);
+  // Escape neither closes the overlay nor reaches the game.
+  inputScope->SetCancelAction([] {});
+  const DialogLayoutMetrics m = DialogLayoutMetrics::Compute(CurrentMinimalYXRatioPercent());
+  bottomBar = eng::CreateUiObject("BottomBar", contentRoot);
+  bottomBar->gameObject()->AddComponent<eng::UiImage>();
   newGameButton = KolvuUgUiDialogScaffold::CreateActionButton(
-      bar, "NewGame", "",
+      bottomBar, "NewGame", "",
       [this] {
         if (onNewGameClicked) onNewGameClicked();
       },
-      m, nullptr);
-  eng::RectTransform* button = eng::RectTransform::Of(newGameButton->gameObject());
-  button->SetAnchorMin({0, 0});
-  button->SetAnchorMax({1, 1});
-  button->SetOffsetMin({m.PanelPaddingHorizontal, m.PanelPaddingBottom});
-  button->SetOffsetMax({-m.PanelPaddingHorizontal, -m.PanelPaddingBottom});
+      m, inputScope);
+  inputScope->SetFirstFocus(newGameButton);
   RefreshLocalizedLabels();
+  uiBuilt = true;
+  builtUiVersion = UiBuildVersion;
+  ApplyVirtualScreenLayout();
+}
+
+void EndOfGameOverlayController::ApplyVirtualScreenLayout() {
+  if (!uiBuilt) return;
+  lastScreenWidth = eng::Screen::width();
+  lastScreenHeight = eng::Screen::height();
+  const float ratio = CurrentMinimalYXRatioPercent();
+  const DialogLayoutMetrics m = DialogLayoutMetrics::Compute(ratio);
+  VirtualScreenUiLayout::ApplyHorizontalBounds(contentRoot, 0, 1, ratio);
+  eng::RectTransform* button = eng::RectTransform::Of(newGameButton->gameObject());
+  const std::optional<float> top = keypadTop ? keypadTop() : std::nullopt;
+  auto* fill = bottomBar->GetComponent<eng::UiImage>();
+  if (top && *top > 0) {
+    // Over the whole keypad, opaque so no key shows half hidden behind the button; the button in
+    // its middle.
+    KolvuUgUiStyles::ApplySolidFill(fill, KolvuUiTheme::PanelBackground);
+    bottomBar->SetAnchorMin({0, 0});
+    bottomBar->SetAnchorMax({1, std::min(*top, 1.0f)});
+    bottomBar->SetPivot({0.5f, 0});
+    bottomBar->SetOffsetMin({0, 0});
+    bottomBar->SetOffsetMax({0, 0});
+    button->SetAnchorMin({0, 0.5f});
+    button->SetAnchorMax({1, 0.5f});
+    button->SetPivot({0.5f, 0.5f});
+    button->SetOffsetMin({m.Spacing * 2, -m.ButtonHeight / 2});
+    button->SetOffsetMax({-m.Spacing * 2, m.ButtonHeight / 2});
+  } else {
+    KolvuUgUiStyles::ApplySolidFill(fill, KolvuUiTheme::PanelBackgroundSemiTransparent);
+    bottomBar->SetAnchorMin({0, 0});
+    bottomBar->SetAnchorMax({1, 0});
+    bottomBar->SetPivot({0.5f, 0});
+    bottomBar->SetOffsetMin({0, m.PanelPaddingBottom});
+    bottomBar->SetOffsetMax({0, m.PanelPaddingBottom + m.ButtonHeight + 2 * m.Spacing});
+    button->SetAnchorMin({0, 0});
+    button->SetAnchorMax({1, 1});
+    button->SetPivot({0.5f, 0.5f});
+    button->SetOffsetMin({m.Spacing, m.Spacing});
+    button->SetOffsetMax({-m.Spacing, -m.Spacing});
+  }
+  MobileUiFontScale::ApplyMenuActionButton(newGameButton, m);
+}
+
+void EndOfGameOverlayController::Update() {
+  if (isOpen && (eng::Screen::width() != lastScreenWidth || eng::Screen::height() != lastScreenHeight)) {
+    ApplyVirtualScreenLayout();
+  }
 }
 
 void EndOfGameOverlayController::Show() {
   BuildUiIfNeeded();
   isOpen = true;
+  if (overlayCanvas) overlayCanvas->SetEnabled(true);
   gameObject()->SetActive(true);
+  ApplyVirtualScreenLayout();
   RefreshLocalizedLabels();
+  if (inputScope) inputScope->Activate();
 }
 
 void EndOfGameOverlayController::Hide() {
   isOpen = false;
+  if (inputScope) inputScope->Deactivate();
+  if (overlayCanvas) overlayCanvas->SetEnabled(false);
   gameObject()->SetActive(false);
 }
 

@@ -283,8 +283,10 @@ void GameControllerScript::Init(DispatcherScript& disp) {
   }
   RefreshGameMessageBar();
   UpdateVirtualScreenMargins();
-  // The preference store could not be opened for writing: said once, over the first board played.
-  if (disp.MainState() == MainStateType::NewGame && disp.MyUserConf && disp.MyUserConf->TakeChangesNotKeptNotice()) {
+  // The preference store could not be opened for writing: said once, over the first board played
+  // (not the first-start tutorial's, which may pass in a frame).
+  if (disp.MainState() == MainStateType::NewGame && disp.GameMode() != GameModeType::Tutorial && disp.MyUserConf &&
+      disp.MyUserConf->TakeChangesNotKeptNotice()) {
     ShowNotice(HexLocalization::Get("msg.changes_not_kept"));
   }
 
@@ -723,6 +725,11 @@ void GameControllerScript::ShowEndOfGameOverlay(std::function<void()> onNewGame)
   if (!Disp) return;
   EndOfGameOverlayController& overlay = EndOfGameOverlayController::EnsureUnder(Disp->gameObject());
   overlay.Init(std::move(onNewGame));
+  overlay.SetKeypadTop([this]() -> std::optional<float> {
+    const eng::Camera* camera = eng::Camera::main();
+    if (!camera || !_choiceFieldScript) return std::nullopt;
+    return camera->WorldToViewportPoint({choiceFieldHitLeftX, choiceFieldHitTopY, 0}).y;
+  });
   overlay.Show();
 }
 

@@ -23,6 +23,8 @@ void MenuControllerScript::Init(DispatcherScript& dispatcher) {
                                                               page.Scope());
   backButton = KolvuUgUiDialogScaffold::CreateActionButton(page.Column(), "BackToGame", "", [this] { BackToGame(); },
                                                            m, page.Scope());
+  quitButton = KolvuUgUiDialogScaffold::CreateActionButton(page.Column(), "B_Quit", "", [this] { OnQuitClicked(); },
+                                                           m, page.Scope());
   page.Scope()->SetCancelAction([this] { BackToGame(); });
   ApplyLocalizedMenuLabels();
 }
@@ -31,6 +33,11 @@ void MenuControllerScript::ApplyLocalizedMenuLabels() {
   if (title) title->SetText(HexLocalization::Get("menu.title"));
   KolvuUgUiDialogScaffold::SetButtonLabel(newGameButton, HexLocalization::Get("menu.new_game"));
   KolvuUgUiDialogScaffold::SetButtonLabel(backButton, HexLocalization::Get("menu.back_to_game"));
+  KolvuUgUiDialogScaffold::SetButtonLabel(quitButton, HexLocalization::Get("menu.quit"));
+}
+
+void MenuControllerScript::OnQuitClicked() {
+  if (disp) disp->RequestQuit();
 }
 
 void MenuControllerScript::NewGame() {

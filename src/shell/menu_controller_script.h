@@ -28,6 +28,7 @@ class MenuControllerScript final : public eng::Component {
   void ApplyLocalizedMenuLabels();
   void NewGame();
   void BackToGame();
+  void OnQuitClicked();
 
   static ReceivedBoardAction ResolveReceivedBoardAction(GameModeType mode, const Game& game, bool receivedPreset,
                                                         bool requestShowSolution);
@@ -36,12 +37,14 @@ class MenuControllerScript final : public eng::Component {
 
   eng::Button* NewGameButton() const { return newGameButton; }
   eng::Button* BackButton() const { return backButton; }
+  eng::Button* QuitButton() const { return quitButton; }
 
  private:
   DispatcherScript* disp = nullptr;
   eng::UiText* title = nullptr;
   eng::Button* newGameButton = nullptr;
   eng::Button* backButton = nullptr;
+  eng::Button* quitButton = nullptr;
 };
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/time.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/world/camera.h"
 #include "engine/world/renderer.h"
@@ -51,6 +52,22 @@ void AddField(const char* name, eng::GameObject* parent, const std::shared_ptr<e
   field->AddComponent<FieldScript>()->BackgroundGO = SpriteObject("Background", field, white);
 }
 
+// The firework glows and fades while it is shown.
+class FireworkPulse final : public eng::Component {
+ public:
+  void OnEnable() override { shownAt = eng::Time::time(); }
+  void Update() override {
+    auto* renderer = GetComponent<eng::SpriteRenderer>();
+    if (!renderer) return;
+    eng::Color color = renderer->color();
+    color.a = 0.7f + 0.3f * static_cast<float>(std::cos((eng::Time::time() - shownAt) * 2 * 3.14159265 * 1.5));
+    renderer->SetColor(color);
+  }
+
+ private:
+  double shownAt = 0;
+};
+
 }  // namespace
 
 DispatcherScript* BuildShellScene() {
@@ -75,14 +92,19 @@ DispatcherScript* BuildShellScene() {
   SpriteObject("FocusLens", play->FindChild("PlayField"), UnitSprite([](float r, float) {
                  return 1.0f - std::fabs(r - 0.35f) * kTextureSide / 4.0f;
                }));
+  // A gold halo just outside the target cell's border with sparks into the corner gaps: it frames
+  // the value and leaves the neighbours (the path) in view. The blink sizes it to the target.
   eng::GameObject* firework = SpriteObject("EndOfGamePositivEffect", play, UnitSprite([](float r, float a) {
-                                             const float ray = 0.30f + 0.18f * std::pow(std::fabs(std::cos(4 * a)), 6.0f);
-                                             return (ray - r) * kTextureSide / 2.0f;
+                                             const float px = kTextureSide;
+                                             const float halo = 1.0f - std::fabs(r - 0.285f) * px / 4.0f;
+                                             const float diagonal = std::pow(std::fabs(std::sin(2 * a)), 24.0f);
+                                             const float spark = r > 0.29f && r < 0.49f ? diagonal * (0.49f - r) / 0.08f : 0;
+                                             return std::max(halo, spark);
                                            }));
+  firework->AddComponent<FireworkPulse>();
   auto* fireworkRenderer = firework->GetComponent<eng::SpriteRenderer>();
-  fireworkRenderer->SetColor({1, 0.82f, 0.25f, 0.9f});
+  fireworkRenderer->SetColor({1, 0.78f, 0.1f, 1});
   fireworkRenderer->SetSortingOrder(kFireworkSortingOrder);
-  eng::Transform::Of(*firework).SetLocalScale({2.2f, 2.2f, 1});
   firework->SetActive(false);
 
   eng::GameObject* menu = eng::CreateUiObject("MenuController", root)->gameObject();

@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/backend/headless_backend.h"
 #include "engine/input/input.h"
+#include "engine/platform/png.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
 #include "engine/ui/canvas.h"
@@ -20,12 +22,14 @@
 #include "engine/world/camera.h"
 #include "engine/world/renderer.h"
 #include "engine/world/transform.h"
+#include "engine/world/world_renderer.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/online_services.h"
 #include "src/puzzle/rules/bars_services.h"
 #include "testing/foundation/temp_dir_testing.h"
 #include "src/foundation/user_conf.h"
+#include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/puzzle/numbers/allowed_numbers.h"
 #include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/rules/game_logic.h"
@@ -39,11 +43,16 @@
 #include "src/shell/menu_controller_script.h"
 #include "testing/foundation/online_services_testing.h"
 #include "testing/harness.h"
+#include "testing/screenshot_path.h"
 
 namespace qm {
 namespace {
 
 using eng::KeyCode;
+
+// The curtain holds and rises for 4.5 s and the connectivity probe waits up to 2.5 s more; at 60
+// frames a second the first game is built well within this.
+constexpr int kStartupFrameLimit = 600;
 
 // The bars seam: a competition that may run, and what the shell asks of the bars.
 class FakeBarsSeam final : public BarsServices {
@@ -108,7 +117,10 @@ class ShellSceneTest : public ::testing::Test {
 
   void Start() {
     disp = BuildShellScene();
-    for (int i = 0; i < 10 && disp->MainState() != MainStateType::InGame; ++i) harness.Step();
+    for (int i = 0; i < kStartupFrameLimit && !(disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame);
+         ++i) {
+      harness.Step();
+    }
     ASSERT_EQ(disp->MainState(), MainStateType::InGame);
     harness.StepFrames(2);
     screen = disp->GameControllerSCR;
@@ -127,6 +139,22 @@ class ShellSceneTest : public ::testing::Test {
     harness.StepFrames(3);
   }
   void TapKey(KeyCode code) { Tap(screen->ChoiceKey(code)); }
+  void CheckTheWinAt(int width, int height);
+  // Types the stored solution, then the target, until the game is won.
+  void PlayToTheWin() {
+    const Game game = CurrentGame();
+    ASSERT_TRUE(game.sol && !game.sol->empty());
+    for (const GameEntry& cell : *game.sol) {
+      if (disp->MainState() == MainStateType::OuterGame) break;
+      if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
+      Enter(cell[0], cell[1], cell[2]);
+    }
+    if (disp->MainState() != MainStateType::OuterGame) {
+      const GameCell target = game.getTarget(0);
+      Enter(target.x, target.y, target.v);
+    }
+    harness.StepFrames(2);
+  }
   // The value typed on the keypad and confirmed with OK.
   void Enter(int x, int y, int value) {
     Tap(Cell(x, y));
@@ -137,6 +165,8 @@ class ShellSceneTest : public ::testing::Test {
 
   qm::testing::TempDir dir;
   qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
+  // Before the UI is installed, so canvases draw over the world.
+  eng::WorldRenderer world{harness.engine()};
   eng::InputSystem input{harness.engine()};
   DispatcherScript* disp = nullptr;
   GameControllerScript* screen = nullptr;
@@ -179,17 +209,7 @@ TEST_F(ShellSceneTest, PlaysAGeneratedGameFromTheFirstTapToTheWinAndStartsANewOn
   const Game game = CurrentGame();
   ASSERT_TRUE(game.sol && !game.sol->empty());
   const int64_t scoreBefore = disp->MyUserConf->GetTotalScoreValue();
-
-  for (const GameEntry& cell : *game.sol) {
-    if (disp->MainState() == MainStateType::OuterGame) break;
-    if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
-    Enter(cell[0], cell[1], cell[2]);
-  }
-  if (disp->MainState() != MainStateType::OuterGame) {
-    const GameCell target = game.getTarget(0);
-    Enter(target.x, target.y, target.v);
-  }
-  harness.StepFrames(2);
+  PlayToTheWin();
 
   EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
   EXPECT_GT(disp->MyUserConf->GetTotalScoreValue(), scoreBefore);
@@ -420,9 +440,10 @@ TEST_F(ShellSceneTest, ReconnectingRestoresTheSessionAndAsksAboutOfflineChangesO
   harness.StepFrames(2);
   EXPECT_EQ(online.restores, 3);
   EXPECT_EQ(online.promptRuns, 2);
+  const int probesAtStart = online.probes;  // the start-up probes once
   disp->OnApplicationFocus(false);
   disp->OnApplicationFocus(true);
-  EXPECT_EQ(online.probes, 1);
+  EXPECT_EQ(online.probes, probesAtStart + 1);
   eng::Destroy(disp->gameObject());
   harness.Step();
   EXPECT_EQ(online.monitorStops, 1);
@@ -526,6 +547,90 @@ TEST(ReceivedBoardActionTest, FirstMatchingRuleWins) {
     EXPECT_EQ(MenuControllerScript::ResolveReceivedBoardAction(c.mode, *c.game, c.preset, c.showSolution), c.want);
   }
 }
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The win at a phone and a full-HD size: the path blinks under a firework that frames the target,
+// and the overlay lies over whole keys only, with New game in the keypad's place.
+void ShellSceneTest::CheckTheWinAt(int width, int height) {
+  {
+    harness.SetScreen(width, height, 160);
+    SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 3; });
+    Start();
+    const Game game = CurrentGame();
+    PlayToTheWin();
+    ASSERT_EQ(disp->MainState(), MainStateType::OuterGame);
+
+    // Some cell of the path carries a blink colour; the target itself is framed, not painted.
+    const GameCell target = game.getTarget(0);
+    bool painted = false;
+    for (const GameEntry& cell : *game.sol) painted |= Cell(cell[0], cell[1])->Presentation().HasTemporaryColor();
+    EXPECT_TRUE(painted);
+    eng::GameObject* firework = harness.Find("EndOfGamePositivEffect");
+    ASSERT_TRUE(firework->activeInHierarchy());
+    const eng::Vec3 at = eng::Transform::Of(*firework).position();
+    const eng::Vec3 targetAt = eng::Transform::Of(*Cell(target.x, target.y)->gameObject()).position();
+    EXPECT_NEAR(at.x, targetAt.x, 1e-4);
+    EXPECT_NEAR(at.y, targetAt.y, 1e-4);
+    // At most the target and the gaps around it: less than two cells across.
+    const float cell = eng::Transform::Of(*Cell(target.x, target.y)->gameObject()).lossyScale().x;
+    EXPECT_LT(eng::Transform::Of(*firework).lossyScale().x, 2 * cell);
+
+    auto* overlay = harness.FindComponent<EndOfGameOverlayController>("EndOfGameOverlay");
+    ASSERT_TRUE(overlay && overlay->IsVisible());
+    harness.Step();
+    const eng::Rect bar = overlay->BottomBar()->worldRect();
+    const float ppu = eng::Camera::main()->pixelsPerUnit();
+    for (eng::KeyCode code : {KeyCode::Alpha1, KeyCode::Alpha4, KeyCode::Return, KeyCode::Escape}) {
+      const HexaScript* key = screen->ChoiceKey(code);
+      ASSERT_NE(key, nullptr);
+      const eng::Vec3 centre = eng::Camera::main()->WorldToScreenPoint(eng::Transform::Of(*key->gameObject()).position());
+      const float half = eng::Transform::Of(*key->gameObject()).lossyScale().y * ppu / 2;
+      EXPECT_GE(bar.yMax() + 0.5f, centre.y + half) << static_cast<int>(code) << " at " << width;
+      EXPECT_LE(bar.yMin() - 0.5f, centre.y - half) << static_cast<int>(code) << " at " << width;
+    }
+    // The board above stays clear.
+    const eng::Vec3 targetOnScreen = eng::Camera::main()->WorldToScreenPoint(targetAt);
+    EXPECT_GT(targetOnScreen.y, bar.yMax());
+
+    // Escape stays with the overlay, whose first focus is New game.
+    input.script().Press(KeyCode::Escape);
+    harness.StepFrames(3);
+    EXPECT_TRUE(overlay->IsVisible());
+    EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
+    EXPECT_TRUE(KolvuDialogInputHub::HasActiveScope());
+
+    harness.StepFrames(9);
+    eng::HeadlessBackend backend({width, height, 0});
+    EXPECT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()),
+                              qm::testing::ScreenshotPath("quelmira_win_" + std::to_string(width) + ".png")));
+
+    // Turned sideways while open, the bar follows the new column, centred on the wider screen.
+    EXPECT_NEAR(overlay->BottomBar()->worldRect().xMin(), 0, 0.5f);
+    harness.SetScreen(height, width, 160);
+    harness.StepFrames(2);
+    const eng::Rect sideways = overlay->BottomBar()->worldRect();
+    EXPECT_GT(sideways.xMin(), 1);
+    EXPECT_NEAR(sideways.xMin() + sideways.xMax(), static_cast<float>(height), 1);
+
+    overlay->NewGameButton()->onClick.Emit();
+    harness.StepFrames(3);
+    EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+    EXPECT_FALSE(firework->activeInHierarchy());
+    for (const GameEntry& c : *game.sol) {
+      if (HexaScript* left = Cell(c[0], c[1])) {
+        EXPECT_FALSE(left->Presentation().HasTemporaryColor());
+      }
+    }
+  }
+}
+
+TEST_F(ShellSceneTest, AWonGameBlinksItsPathAndTheOverlayCutsNoKeyOnAPhone) { CheckTheWinAt(540, 960); }
+TEST_F(ShellSceneTest, AWonGameBlinksItsPathAndTheOverlayCutsNoKeyInFullHd) { CheckTheWinAt(1080, 1920); }
 
 }  // namespace
 }  // namespace qm

@@ -6,4 +6,6 @@ namespace qm {
 
 eng::Routine RecordsServices::PostSolveRoutine(Game, int32_t) { co_return; }
 
+eng::Routine RecordsServices::ConsumeHostedGameListRoutine(DispatcherScript&) { co_return; }
+
 }  // namespace qm

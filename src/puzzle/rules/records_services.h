@@ -5,6 +5,7 @@
 // nothing installed the archive post ends at once and there is no panel.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/routine.h"
 #include "src/foundation/service_slot.h"
@@ -21,6 +22,21 @@ class RecordsServices : public ServiceSlot<RecordsServices> {
   // GameArchiveClient.PostSolveRoutine: posts a solved game with its solution's complexity; only
   // logs failures.
   virtual eng::Routine PostSolveRoutine(Game game, int32_t solutionValue);
+
+  // ---- links that opened the app (GameDeepLinkLoader) ----
+  virtual void TryCaptureFromApplicationUrl() {}
+  virtual bool HasPendingShortId() const { return false; }
+  // A pending game, list, hosted list id or short id.
+  virtual bool HasPendingSharedDeepLink() const { return false; }
+  virtual std::string ConsumePendingShortId() { return ""; }
+  // Turns a resolved short link into a pending hosted list id, list or game.
+  virtual bool TryApplyResolvedTarget(std::string_view) { return false; }
+  virtual bool HasPendingHostedListId() const { return false; }
+  // Fetches the pending hosted list and begins it; logs a failure.
+  virtual eng::Routine ConsumeHostedGameListRoutine(DispatcherScript&);
+  // Begin a pending list, or place a pending game and request it; false when none is pending.
+  virtual bool TryConsumePendingList(DispatcherScript&) { return false; }
+  virtual bool TryConsumePendingGame(DispatcherScript&) { return false; }
 
   // ---- library panel (UserGamesTreePanelController) ----
   virtual bool IsPanelOpen() const { return false; }
