@@ -123,7 +123,7 @@ TEST_F(QuelmiraProgram, TheOpeningLinkIsTheFirstGame) {
                                                        qm::GameShareFormat::Base64Url);
   const auto shot = [&](const std::string& name, const std::string& seed, const std::string& url) {
     const fs::path png = dir_ / (name + ".png");
-    std::vector<std::string> args = {"--headless", "--frames", "4", "--size", "200x360", "--screenshot", png.string(),
+    std::vector<std::string> args = {"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot", png.string(),
                                      "--data-dir", (dir_ / ("data" + name)).string(), "--seed", seed};
     if (!url.empty()) args.insert(args.end(), {"--open", url});
     const Outcome outcome = Run(args);

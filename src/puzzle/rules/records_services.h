@@ -24,6 +24,7 @@ class RecordsServices : public ServiceSlot<RecordsServices> {
   virtual eng::Routine PostSolveRoutine(Game game, int32_t solutionValue);
 
   // ---- links that opened the app (GameDeepLinkLoader) ----
+  // Reads the link the app was started with into the pending slots; once per start.
   virtual void TryCaptureFromApplicationUrl() {}
   virtual bool HasPendingShortId() const { return false; }
   // A pending game, list, hosted list id or short id.
@@ -34,7 +35,8 @@ class RecordsServices : public ServiceSlot<RecordsServices> {
   virtual bool HasPendingHostedListId() const { return false; }
   // Fetches the pending hosted list and begins it; logs a failure.
   virtual eng::Routine ConsumeHostedGameListRoutine(DispatcherScript&);
-  // Begin a pending list, or place a pending game and request it; false when none is pending.
+  // A pending list starts a list session, a pending game is the next new game in player mode;
+  // each clears its slot and returns false when nothing was pending.
   virtual bool TryConsumePendingList(DispatcherScript&) { return false; }
   virtual bool TryConsumePendingGame(DispatcherScript&) { return false; }
 
@@ -43,14 +45,6 @@ class RecordsServices : public ServiceSlot<RecordsServices> {
   // Ends any drag transfer and hides the panel at once.
   virtual void ForceHideForQuit() {}
   virtual void RefreshLocalizedUi() {}
-
-  // ---- launch links (GameDeepLinkLoader) ----
-  // Reads the link the app was started with into the pending slots; once per start.
-  virtual void TryCaptureFromApplicationUrl() {}
-  // A pending list starts a list session, a pending game is the next new game in player mode;
-  // each clears its slot and returns false when nothing was pending.
-  virtual bool TryConsumePendingList(DispatcherScript&) { return false; }
-  virtual bool TryConsumePendingGame(DispatcherScript&) { return false; }
 };
 
 }  // namespace qm
