@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/input/input.h"
 #include "engine/platform/player_prefs.h"
@@ -227,6 +229,30 @@ TEST_F(ShellSceneTest, KeyboardKeysActAsTheirKeypadKeys) {
   EXPECT_EQ(Cell(x, y)->Text(), "4");
 }
 
+TEST_F(ShellSceneTest, NoFrameShowsABoardOtherThanTheGameBeingPlayed) {
+  SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 3; });
+  disp = BuildShellScene();
+  std::vector<std::vector<std::string>> shownBoards;
+  for (int i = 0; i < 12; ++i) {
+    harness.Step();
+    if (!disp->GameControllerGO->activeInHierarchy()) continue;
+    std::vector<std::string> texts;
+    const CellGrid* grid = disp->GameControllerSCR->PlayFieldScript()->HpArr();
+    for (int x = 0; x < grid->GetColumnCount(); ++x) {
+      for (int y = 0; y < grid->GetRowCount(x); ++y) texts.push_back(grid->GetObj(x, y)->Text());
+    }
+    shownBoards.push_back(texts);
+  }
+  ASSERT_EQ(disp->MainState(), MainStateType::InGame);
+  ASSERT_FALSE(shownBoards.empty());
+  const std::vector<std::string>& played = shownBoards.back();
+  ASSERT_TRUE(std::ranges::any_of(played, [](const std::string& t) { return !t.empty(); }));
+  for (const std::vector<std::string>& board : shownBoards) {
+    const bool empty = std::ranges::all_of(board, [](const std::string& t) { return t.empty(); });
+    EXPECT_TRUE(empty || board == played);
+  }
+}
+
 TEST_F(ShellSceneTest, AGameThatCannotBeGeneratedLeavesAUsableScreenWithTheReason) {
   // Sources of 0 and 1 never add up to a target of 1000.
   SaveSettings([](GameSettings& s) {
@@ -235,6 +261,7 @@ TEST_F(ShellSceneTest, AGameThatCannotBeGeneratedLeavesAUsableScreenWithTheReaso
     s.MaxSourceValue = 1;
     s.MinTargetValue = 1000;
     s.MaxTargetValue = 1000;
+    s.LanguageCode = "de";
   });
   Start();
   EXPECT_FALSE(screen->LastGenerationFailure().empty());
@@ -242,6 +269,13 @@ TEST_F(ShellSceneTest, AGameThatCannotBeGeneratedLeavesAUsableScreenWithTheReaso
   eng::GameObject* notice = harness.Find(std::string(GameControllerScript::NoticeName));
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->activeInHierarchy());
+  // The player reads the reason in their language, not the exception's English.
+  const eng::UiText* text = notice->GetComponentInChildren<eng::UiText>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), HexLocalization::Format("game.generation_failed",
+                                                  {"reason", HexLocalization::Get("game.generation_failed.no_game")}));
+  EXPECT_NE(text->text().find("Stufe"), std::string::npos) << text->text();
+  EXPECT_EQ(text->text().find(screen->LastGenerationFailure()), std::string::npos);
   EXPECT_TRUE(CurrentGame().s.empty());
   // The screen still takes input, and the menu still starts a new game.
   Tap(Cell(4, 4));
