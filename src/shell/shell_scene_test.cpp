@@ -41,6 +41,7 @@
 #include "src/shell/menu_controller_script.h"
 #include "testing/foundation/online_services_testing.h"
 #include "testing/harness.h"
+#include "testing/shell/shell_scene_testing.h"
 
 namespace qm {
 namespace {
@@ -78,27 +79,8 @@ class FakeBarsSeam final : public BarsServices {
   std::string competitionStatus;
 };
 
-class ShellSceneTest : public ::testing::Test {
+class ShellSceneTest : public test_support::ShellSceneState {
  protected:
-  ShellSceneTest() {
-    eng::UiSystem::Install();
-    InstallPuzzleNumberRules();
-    eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
-    GameSettings::Standard() = GameSettings();
-    UserConf::ResetInstance();
-    DispatcherScript::ResetForTests();
-  }
-  ~ShellSceneTest() override {
-    UserEventMachine::ResetInstanceForTests();
-    AllowedNumbers::ResetForTests();
-    NumberRepresentation::ResetForTests();
-    eng::SceneTemplates::Clear();
-    DispatcherScript::ResetForTests();
-    UserConf::ResetInstance();
-    GameSettings::Standard() = GameSettings();
-    eng::PlayerPrefs::Close();
-  }
-
   // Stores settings as a previous run left them, so the start-up loads them.
   void SaveSettings(const std::function<void(GameSettings&)>& change) {
     GameSettings& settings = UserConf::Instance().LoadGameSettings();
@@ -137,8 +119,6 @@ class ShellSceneTest : public ::testing::Test {
     TapKey(KeyCode::Return);
   }
 
-  qm::testing::TempDir dir;
-  qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
   eng::InputSystem input{harness.engine()};
   DispatcherScript* disp = nullptr;
   GameControllerScript* screen = nullptr;
@@ -227,6 +207,44 @@ TEST_F(ShellSceneTest, KeyboardKeysActAsTheirKeypadKeys) {
   harness.StepFrames(2);
   EXPECT_EQ(screen->MyUserEventMachine()->CurrentStateOfMachine(), UserEventMachine::UEM_STATE::INIT);
   EXPECT_EQ(Cell(x, y)->Text(), "4");
+}
+
+// An arrow commits the typed value and moves one cell that way; only a move that makes the
+// current target's value forced hands the focus to the target instead.
+TEST_F(ShellSceneTest, AnArrowAfterTypingCommitsAndMovesOneCellUnlessTheTargetBecameReady) {
+  SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 6; });
+  Start();
+  const GameEntries solution = *CurrentGame().sol;
+  ASSERT_GE(solution.size(), 3u);
+  ASSERT_EQ(Logic().GetReadyAutoFocusTarget(), nullptr);
+  const auto typeThenArrow = [&](const GameEntry& entry) {
+    HexaScript* cell = Cell(entry[0], entry[1]);
+    const bool rightmost = cell->RightObj().get() == nullptr;
+    HexaScript* neighbour = (rightmost ? cell->LeftObj() : cell->RightObj()).get();
+    Tap(cell);
+    for (char c : NumberRepresentation::Active().Format(entry[2])) {
+      TapKey(c == '-' ? KeyCode::Minus : static_cast<KeyCode>(c));
+    }
+    TapKey(rightmost ? KeyCode::LeftArrow : KeyCode::RightArrow);
+    EXPECT_EQ(cell->Text(), NumberRepresentation::Active().Format(entry[2]));
+    EXPECT_EQ(screen->MyUserEventMachine()->CurrentStateOfMachine(), UserEventMachine::UEM_STATE::INIT);
+    return neighbour;
+  };
+
+  HexaScript* neighbour = typeThenArrow(solution.front());
+  ASSERT_EQ(Logic().GetReadyAutoFocusTarget(), nullptr);
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), neighbour);
+
+  for (size_t i = 1; i + 2 < solution.size(); ++i) Enter(solution[i][0], solution[i][1], solution[i][2]);
+  typeThenArrow(solution[solution.size() - 2]);
+  HexaScript* target = Cell(solution.back()[0], solution.back()[1]);
+  ASSERT_EQ(Logic().GetReadyAutoFocusTarget(), target);
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), target);
+  // With nothing typed an arrow records no move, so the ready target does not pull the focus back.
+  const bool bottom = target->DownObj().get() == nullptr;
+  HexaScript* below = (bottom ? target->UpObj() : target->DownObj()).get();
+  TapKey(bottom ? KeyCode::UpArrow : KeyCode::DownArrow);
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), below);
 }
 
 TEST_F(ShellSceneTest, NoFrameShowsABoardOtherThanTheGameBeingPlayed) {
