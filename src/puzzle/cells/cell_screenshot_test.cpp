@@ -146,7 +146,7 @@ class CellTextFit : public test_support::CellFieldTest {
  protected:
   CellTextFit() : CellFieldTest(3, 3) {}
 
-  // The rendered ink of cell (1, row): leftmost and rightmost dark column, in cell units from the
+  // The rendered ink of the middle cell: leftmost and rightmost dark column, in cell units from the
   // cell's left edge; none when nothing is drawn.
   std::optional<std::pair<float, float>> InkSpan(int pixelsPerUnit, const std::string& text, HexaState state,
                                                  float scale) {
@@ -162,12 +162,12 @@ class CellTextFit : public test_support::CellFieldTest {
     harness.Step();
     eng::HeadlessBackend backend({side, side, 0});
     const eng::Image shot = backend.Capture(harness.engine().drawList());
-    eng::Destroy(cameraObject);
 
     // Scanned: the cell's middle band, from the middle of the left neighbour to that of the right one.
     const float left = 1.5f - 0.5f * scale;
     const eng::Vec2 from = camera->WorldToDrawPoint({0.5f, 1.5f + 0.2f * scale, 0});
     const eng::Vec2 to = camera->WorldToDrawPoint({2.5f, 1.5f - 0.2f * scale, 0});
+    eng::Destroy(cameraObject);
     const float unitsPerPixel = 2.0f / static_cast<float>(to.x - from.x);
     std::optional<std::pair<float, float>> span;
     for (int px = static_cast<int>(from.x); px < static_cast<int>(to.x); ++px) {
@@ -189,8 +189,10 @@ TEST_F(CellTextFit, LongTextsStayInsideTheCell) {
   for (HexaState s : {HexaState::Set, HexaState::Changing, HexaState::Source, HexaState::Choice}) {
     settings().HexaTypesColors[s].TextColor = {0, 0, 0, 1};
   }
-  const char* texts[] = {"7",     "-17",     "101010",      "-100000",  "FFFF", "-8000",
-                         "1234567", "-2147483648", "7FFFFFFF", "Del", "Esc"};
+  // Six binary digits ("2C6"), four and six hexadecimal ones ("16C4", "16"), negatives, the longest
+  // decimal, keypad labels.
+  const char* texts[] = {"7",     "-17",    "101010", "-100000",     "FFFF",     "ffffff", "-fffff",
+                         "-8000", "-99999", "999999", "-2147483648", "7FFFFFFF", "Del",    "Esc"};
   for (const int ppu : {40, 64, 120}) {
     for (const float scale : {1.0f, 1.1f}) {
       for (const char* text : texts) {
