@@ -84,15 +84,19 @@ void UpperMenuControllerScript::Update() {
   if (settings && (settings->CurrentGameLevel != shownLevel || disp->MyUserConf->GetTotalScoreValue() != shownScore)) {
     RefreshLevelInfo();
   }
-  RefreshTarget();
 }
+
+// After every Update, so a game built this frame shows its own target in this frame.
+void UpperMenuControllerScript::LateUpdate() { RefreshTarget(); }
 
 void UpperMenuControllerScript::RefreshTarget() {
   const GameLogic* logic = disp && disp->GameControllerSCR ? disp->GameControllerSCR->MyGameLogic() : nullptr;
   const Game* game = logic ? logic->CurrentGame() : nullptr;
   const int32_t index = logic ? logic->CurrentTargetIndex() : 0;
   std::string text;
-  if (game && index < game->TargetCount() && game->HasRequiredTargetValue(index)) {
+  // A new game asked for and not built yet: the game still held is not the one the board will show.
+  const bool newGamePending = disp && disp->MainState() == MainStateType::NewGame;
+  if (game && !newGamePending && index < game->TargetCount() && game->HasRequiredTargetValue(index)) {
     try {
       text = HexLocalization::Format("upper_menu.target", {"value", game->FormatValue(game->getTargetValue(index))});
     } catch (const std::out_of_range&) {

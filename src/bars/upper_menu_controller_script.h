@@ -35,6 +35,7 @@ class UpperMenuControllerScript final : public IUpperMenuController {
   eng::Button* SettingsButton() const { return settingsButton; }
 
   void Update() override;
+  void LateUpdate() override;
 
  private:
   void BuildUiIfNeeded();

@@ -49,6 +49,8 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "device_agreement.footer",
     "device_agreement.urls_intro",
     "game.generation_failed",
+    "game.generation_failed.no_game",
+    "game.generation_failed.unexpected",
     "game.number_set.apply",
     "game.number_set.cyclic",
     "game.number_set.kind.cyclic",

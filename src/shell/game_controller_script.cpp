@@ -290,6 +290,10 @@ void GameControllerScript::Init(DispatcherScript& disp) {
     ShowNotice(HexLocalization::Get("msg.changes_not_kept"));
   }
 
+  // The game built while the app starts only stands in until the start-up asks for the first one,
+  // a frame after it shows the play screen: that frame shows an empty board, not this game.
+  if (!disp.IsStartupComplete()) ClearBoardUntilNextGame();
+
   if (tutorialPending && _playFieldScript) {
     ForEachCell(_playFieldScript, [](HexaScript& cell) {
       cell.SetText("");
@@ -303,12 +307,16 @@ void GameControllerScript::Init(DispatcherScript& disp) {
 std::shared_ptr<Game> GameControllerScript::GenerateGame(const std::string& representation,
                                                          const std::string& numberSet) {
   auto game = std::make_shared<Game>();
+  std::string_view failureReasonKey;
   try {
     *game = gameSource->CreateGameByLevel(gamset->CurrentGameLevel, PlayFieldColumnCount, PlayFieldHalfRowCount);
     lastGenerationFailure.clear();
   } catch (const std::exception& e) {
     // The ranges the player set may leave nothing to generate; the board stays usable and empty.
+    // The exception's text is for the log; the player reads a reason in their own language.
     lastGenerationFailure = e.what();
+    failureReasonKey = dynamic_cast<const GameGenerationExhausted*>(&e) ? "game.generation_failed.no_game"
+                                                                        : "game.generation_failed.unexpected";
     eng::Log::Error(std::string("GameControllerScript: game generation failed: ") + e.what());
     *game = Game();
   }
@@ -317,7 +325,7 @@ std::shared_ptr<Game> GameControllerScript::GenerateGame(const std::string& repr
   if (_playFieldScript) _playFieldScript->ResetHexas();
   ShowNotice(lastGenerationFailure.empty()
                  ? std::string()
-                 : HexLocalization::Format("game.generation_failed", {"reason", lastGenerationFailure}));
+                 : HexLocalization::Format("game.generation_failed", {"reason", HexLocalization::Get(failureReasonKey)}));
   return game;
 }
 
@@ -437,6 +445,12 @@ std::shared_ptr<eng::Sprite> GameControllerScript::ChoiceIcon(std::string_view p
   std::shared_ptr<eng::Sprite> sprite;
   ChoiceFieldIcons::TryGetSprite(purpose, sprite);
   return sprite;
+}
+
+void GameControllerScript::ClearBoardUntilNextGame() {
+  if (machine) machine->Init(nullptr);
+  if (_playFieldScript) _playFieldScript->ResetHexas();
+  FocusLensGeometry::SetVisible(FocusLensGO, false);
 }
 
 // ---- input ----

@@ -131,6 +131,7 @@ class GameControllerScript final : public eng::Component, public IGameLogicHost,
   bool TutorialTryGetRecValTarget(int& x, int& y) const override;
 
  private:
+  void ClearBoardUntilNextGame();
   FieldSessionMode ResolveInitFieldSessionMode() const;
   Rectangle ConvertAreaPercentageInRectangle(double xFrom, double xTo, double yFrom, double yTo) const;
   void ChooseChoiceFieldLayout();

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/backend/headless_backend.h"
 #include "engine/input/input.h"
@@ -44,6 +46,7 @@
 #include "testing/foundation/online_services_testing.h"
 #include "testing/harness.h"
 #include "testing/screenshot_path.h"
+#include "testing/shell/shell_scene_testing.h"
 
 namespace qm {
 namespace {
@@ -85,27 +88,8 @@ class FakeBarsSeam final : public BarsServices {
   std::string competitionStatus;
 };
 
-class ShellSceneTest : public ::testing::Test {
+class ShellSceneTest : public test_support::ShellSceneState {
  protected:
-  ShellSceneTest() {
-    eng::UiSystem::Install();
-    InstallPuzzleNumberRules();
-    eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
-    GameSettings::Standard() = GameSettings();
-    UserConf::ResetInstance();
-    DispatcherScript::ResetForTests();
-  }
-  ~ShellSceneTest() override {
-    UserEventMachine::ResetInstanceForTests();
-    AllowedNumbers::ResetForTests();
-    NumberRepresentation::ResetForTests();
-    eng::SceneTemplates::Clear();
-    DispatcherScript::ResetForTests();
-    UserConf::ResetInstance();
-    GameSettings::Standard() = GameSettings();
-    eng::PlayerPrefs::Close();
-  }
-
   // Stores settings as a previous run left them, so the start-up loads them.
   void SaveSettings(const std::function<void(GameSettings&)>& change) {
     GameSettings& settings = UserConf::Instance().LoadGameSettings();
@@ -163,8 +147,6 @@ class ShellSceneTest : public ::testing::Test {
     TapKey(KeyCode::Return);
   }
 
-  qm::testing::TempDir dir;
-  qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
   // Before the UI is installed, so canvases draw over the world.
   eng::WorldRenderer world{harness.engine()};
   eng::InputSystem input{harness.engine()};
@@ -247,6 +229,68 @@ TEST_F(ShellSceneTest, KeyboardKeysActAsTheirKeypadKeys) {
   EXPECT_EQ(Cell(x, y)->Text(), "4");
 }
 
+// An arrow commits the typed value and moves one cell that way; only a move that makes the
+// current target's value forced hands the focus to the target instead.
+TEST_F(ShellSceneTest, AnArrowAfterTypingCommitsAndMovesOneCellUnlessTheTargetBecameReady) {
+  SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 6; });
+  Start();
+  const GameEntries solution = *CurrentGame().sol;
+  ASSERT_GE(solution.size(), 3u);
+  ASSERT_EQ(Logic().GetReadyAutoFocusTarget(), nullptr);
+  const auto typeThenArrow = [&](const GameEntry& entry) {
+    HexaScript* cell = Cell(entry[0], entry[1]);
+    const bool rightmost = cell->RightObj().get() == nullptr;
+    HexaScript* neighbour = (rightmost ? cell->LeftObj() : cell->RightObj()).get();
+    Tap(cell);
+    for (char c : NumberRepresentation::Active().Format(entry[2])) {
+      TapKey(c == '-' ? KeyCode::Minus : static_cast<KeyCode>(c));
+    }
+    TapKey(rightmost ? KeyCode::LeftArrow : KeyCode::RightArrow);
+    EXPECT_EQ(cell->Text(), NumberRepresentation::Active().Format(entry[2]));
+    EXPECT_EQ(screen->MyUserEventMachine()->CurrentStateOfMachine(), UserEventMachine::UEM_STATE::INIT);
+    return neighbour;
+  };
+
+  HexaScript* neighbour = typeThenArrow(solution.front());
+  ASSERT_EQ(Logic().GetReadyAutoFocusTarget(), nullptr);
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), neighbour);
+
+  for (size_t i = 1; i + 2 < solution.size(); ++i) Enter(solution[i][0], solution[i][1], solution[i][2]);
+  typeThenArrow(solution[solution.size() - 2]);
+  HexaScript* target = Cell(solution.back()[0], solution.back()[1]);
+  ASSERT_EQ(Logic().GetReadyAutoFocusTarget(), target);
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), target);
+  // With nothing typed an arrow records no move, so the ready target does not pull the focus back.
+  const bool bottom = target->DownObj().get() == nullptr;
+  HexaScript* below = (bottom ? target->UpObj() : target->DownObj()).get();
+  TapKey(bottom ? KeyCode::UpArrow : KeyCode::DownArrow);
+  EXPECT_EQ(screen->MyUserEventMachine()->FocusedPfCell(), below);
+}
+
+TEST_F(ShellSceneTest, NoFrameShowsABoardOtherThanTheGameBeingPlayed) {
+  SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 3; });
+  disp = BuildShellScene();
+  std::vector<std::vector<std::string>> shownBoards;
+  for (int i = 0; i < 12; ++i) {
+    harness.Step();
+    if (!disp->GameControllerGO->activeInHierarchy()) continue;
+    std::vector<std::string> texts;
+    const CellGrid* grid = disp->GameControllerSCR->PlayFieldScript()->HpArr();
+    for (int x = 0; x < grid->GetColumnCount(); ++x) {
+      for (int y = 0; y < grid->GetRowCount(x); ++y) texts.push_back(grid->GetObj(x, y)->Text());
+    }
+    shownBoards.push_back(texts);
+  }
+  ASSERT_EQ(disp->MainState(), MainStateType::InGame);
+  ASSERT_FALSE(shownBoards.empty());
+  const std::vector<std::string>& played = shownBoards.back();
+  ASSERT_TRUE(std::ranges::any_of(played, [](const std::string& t) { return !t.empty(); }));
+  for (const std::vector<std::string>& board : shownBoards) {
+    const bool empty = std::ranges::all_of(board, [](const std::string& t) { return t.empty(); });
+    EXPECT_TRUE(empty || board == played);
+  }
+}
+
 TEST_F(ShellSceneTest, AGameThatCannotBeGeneratedLeavesAUsableScreenWithTheReason) {
   // Sources of 0 and 1 never add up to a target of 1000.
   SaveSettings([](GameSettings& s) {
@@ -255,6 +299,7 @@ TEST_F(ShellSceneTest, AGameThatCannotBeGeneratedLeavesAUsableScreenWithTheReaso
     s.MaxSourceValue = 1;
     s.MinTargetValue = 1000;
     s.MaxTargetValue = 1000;
+    s.LanguageCode = "de";
   });
   Start();
   EXPECT_FALSE(screen->LastGenerationFailure().empty());
@@ -262,6 +307,13 @@ TEST_F(ShellSceneTest, AGameThatCannotBeGeneratedLeavesAUsableScreenWithTheReaso
   eng::GameObject* notice = harness.Find(std::string(GameControllerScript::NoticeName));
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->activeInHierarchy());
+  // The player reads the reason in their language, not the exception's English.
+  const eng::UiText* text = notice->GetComponentInChildren<eng::UiText>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), HexLocalization::Format("game.generation_failed",
+                                                  {"reason", HexLocalization::Get("game.generation_failed.no_game")}));
+  EXPECT_NE(text->text().find("Stufe"), std::string::npos) << text->text();
+  EXPECT_EQ(text->text().find(screen->LastGenerationFailure()), std::string::npos);
   EXPECT_TRUE(CurrentGame().s.empty());
   // The screen still takes input, and the menu still starts a new game.
   Tap(Cell(4, 4));

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -130,6 +132,86 @@ TEST_F(CellScreenshot, StatesShowDistinctColoursAndLegibleNumbers) {
     EXPECT_GT(InkPixels(shot, x, y, PixelAt(shot, x + 0.5f, y + 0.22f)), 40);
   }
   EXPECT_EQ(InkPixels(shot, 3, 1, PixelAt(shot, 3.5f, 1.22f)), 0);  // an empty cell
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Every cell text stays inside the cell's fill, whatever its length, at small and large cell sizes
+// and on a focused (enlarged) cell.
+class CellTextFit : public test_support::CellFieldTest {
+ protected:
+  CellTextFit() : CellFieldTest(3, 3) {}
+
+  // The rendered ink of the middle cell: leftmost and rightmost dark column, in cell units from the
+  // cell's left edge; none when nothing is drawn.
+  std::optional<std::pair<float, float>> InkSpan(int pixelsPerUnit, const std::string& text, HexaState state,
+                                                 float scale) {
+    const int side = pixelsPerUnit * 4;
+    harness.SetScreen(side, side, 0);
+    eng::GameObject* cameraObject = eng::GameObject::Create("Main Camera");
+    eng::Transform::Of(*cameraObject).SetPosition({1.5f, 1.5f, -10});
+    auto* camera = cameraObject->AddComponent<eng::Camera>();
+    camera->SetOrthographicSize(2);
+    camera->backgroundColor = {1, 1, 1, 1};
+    HexaScript& cell = Put(1, 1, text, state);
+    eng::Transform::Of(*cell.gameObject()).SetLocalScale({scale, scale, 1});
+    harness.Step();
+    eng::HeadlessBackend backend({side, side, 0});
+    const eng::Image shot = backend.Capture(harness.engine().drawList());
+
+    // Scanned: the cell's middle band, from the middle of the left neighbour to that of the right one.
+    const float left = 1.5f - 0.5f * scale;
+    const eng::Vec2 from = camera->WorldToDrawPoint({0.5f, 1.5f + 0.2f * scale, 0});
+    const eng::Vec2 to = camera->WorldToDrawPoint({2.5f, 1.5f - 0.2f * scale, 0});
+    eng::Destroy(cameraObject);
+    const float unitsPerPixel = 2.0f / static_cast<float>(to.x - from.x);
+    std::optional<std::pair<float, float>> span;
+    for (int px = static_cast<int>(from.x); px < static_cast<int>(to.x); ++px) {
+      for (int py = static_cast<int>(std::min(from.y, to.y)); py < static_cast<int>(std::max(from.y, to.y)); ++py) {
+        const size_t i = (static_cast<size_t>(py) * static_cast<size_t>(shot.width) + static_cast<size_t>(px)) * 4;
+        if (shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2] > 300) continue;
+        const float u = (0.5f + (static_cast<float>(px) + 0.5f - from.x) * unitsPerPixel - left) / scale;
+        span = span ? std::pair{std::min(span->first, u), std::max(span->second, u)} : std::pair{u, u};
+      }
+    }
+    return span;
+  }
+
+  eng::WorldRenderer world{harness.engine()};
+};
+
+TEST_F(CellTextFit, LongTextsStayInsideTheCell) {
+  // Black text on every fill below, so dark pixels are the text's.
+  for (HexaState s : {HexaState::Set, HexaState::Changing, HexaState::Source, HexaState::Choice}) {
+    settings().HexaTypesColors[s].TextColor = {0, 0, 0, 1};
+  }
+  // Six binary digits ("2C6"), four and six hexadecimal ones ("16C4", "16"), negatives, the longest
+  // decimal, keypad labels.
+  const char* texts[] = {"7",     "-17",    "101010", "-100000",     "FFFF",     "ffffff", "-fffff",
+                         "-8000", "-99999", "999999", "-2147483648", "7FFFFFFF", "Del",    "Esc"};
+  for (const int ppu : {40, 64, 120}) {
+    for (const float scale : {1.0f, 1.1f}) {
+      for (const char* text : texts) {
+        for (const HexaState state : {HexaState::Set, HexaState::Changing, HexaState::Source, HexaState::Choice}) {
+          SCOPED_TRACE(std::string(text) + " at " + std::to_string(ppu) + " px, scale " + std::to_string(scale) +
+                       ", state " + std::to_string(static_cast<int>(state)));
+          const auto span = InkSpan(ppu, text, state, scale);
+          if (!span) {
+            // Eleven characters in a small cell are too thin for the ink test; larger cells draw them.
+            EXPECT_LT(ppu, 64);
+            continue;
+          }
+          // The fill starts 4/64 inside the frame.
+          EXPECT_GE(span->first, 4.0f / 64);
+          EXPECT_LE(span->second, 1 - 4.0f / 64);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -64,8 +64,9 @@ class HexaPresentation {
   static constexpr float ChoiceIconLocalZ = -0.02f;
   // The icon's larger side measures this many cell units.
   static constexpr float ChoiceIconFillFraction = 0.55f;
-  // The label's text is shrunk to fit this share of its box width.
-  static constexpr float LabelFillFraction = 0.9f;
+  // The label's text is shrunk to fit this share of its box width: inside the cell's fill (7/8 of
+  // the cell), with room for glyphs that hinting widens at small sizes.
+  static constexpr float LabelFillFraction = 0.78f;
 
   // Finds the layers "Background1", "Background2" and "Text" below the cell object.
   void Bind(eng::GameObject& cellObject);

@@ -31,7 +31,7 @@ Game GameSource::CreateGameByLevel(int32_t level, int32_t columns, int32_t rows)
       return std::move(*game);
     }
   }
-  throw std::logic_error(
+  throw GameGenerationExhausted(
       "CreateGameByLevel: could not generate a game satisfying target and non-negative constraints.");
 }
 

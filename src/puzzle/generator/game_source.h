@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -39,6 +40,12 @@ struct PrimitiveCell {
   int32_t value = 0;
   int32_t moveNr = 0;
   friend bool operator==(const PrimitiveCell&, const PrimitiveCell&) = default;
+};
+
+// Every level down to the lowest was tried and none gave a game under the settings' value ranges.
+class GameGenerationExhausted : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
 };
 
 class GameSource {

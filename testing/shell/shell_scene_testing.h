@@ -1,0 +1,49 @@
+#pragma once
+
+// Test support: the harness and the process-wide state a test of the whole shell scene starts
+// from and leaves behind (UI system, number rules, an own preference store, settings, the dispatcher's and the
+// editing machine's statics).
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/player_prefs.h"
+#include "engine/platform/scene_templates.h"
+#include "engine/ui/ui_system.h"
+#include "src/foundation/game_settings.h"
+#include "src/foundation/user_conf.h"
+#include "src/puzzle/editing/user_event_machine.h"
+#include "src/puzzle/numbers/allowed_numbers.h"
+#include "src/puzzle/numbers/number_representation.h"
+#include "src/puzzle/numbers/puzzle_number_rules.h"
+#include "src/shell/dispatcher_script.h"
+#include "testing/foundation/temp_dir_testing.h"
+#include "testing/harness.h"
+
+namespace qm::test_support {
+
+class ShellSceneState : public ::testing::Test {
+ protected:
+  ShellSceneState() {
+    eng::UiSystem::Install();
+    InstallPuzzleNumberRules();
+    eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
+    GameSettings::Standard() = GameSettings();
+    UserConf::ResetInstance();
+    DispatcherScript::ResetForTests();
+  }
+  ~ShellSceneState() override {
+    UserEventMachine::ResetInstanceForTests();
+    AllowedNumbers::ResetForTests();
+    NumberRepresentation::ResetForTests();
+    eng::SceneTemplates::Clear();
+    DispatcherScript::ResetForTests();
+    UserConf::ResetInstance();
+    GameSettings::Standard() = GameSettings();
+    eng::PlayerPrefs::Close();
+  }
+
+  qm::testing::TempDir dir;
+  qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
+};
+
+}  // namespace qm::test_support
