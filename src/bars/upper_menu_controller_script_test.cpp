@@ -62,6 +62,10 @@ TEST_F(UpperMenuTest, TheTargetShownIsTheBoardsOwnInEveryFrame) {
       shown.push_back(target);
     }
   };
+  // Through the start-up (its curtain takes a few hundred frames) and a dozen frames of play.
+  for (int i = 0; i < 600 && !(disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame); ++i) {
+    stepAndCheck(1, false);
+  }
   stepAndCheck(12, false);
   ASSERT_EQ(disp->MainState(), MainStateType::InGame);
   for (int game = 0; game < 4; ++game) {

@@ -271,8 +271,10 @@ TEST_F(ShellSceneTest, NoFrameShowsABoardOtherThanTheGameBeingPlayed) {
   SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 3; });
   disp = BuildShellScene();
   std::vector<std::vector<std::string>> shownBoards;
-  for (int i = 0; i < 12; ++i) {
+  // Through the start-up and a dozen frames of play.
+  for (int i = 0, playing = 0; i < kStartupFrameLimit && playing < 12; ++i) {
     harness.Step();
+    if (disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame) ++playing;
     if (!disp->GameControllerGO->activeInHierarchy()) continue;
     std::vector<std::string> texts;
     const CellGrid* grid = disp->GameControllerSCR->PlayFieldScript()->HpArr();
