@@ -1,13 +1,13 @@
 #pragma once
 
-// What the online subsystem provides so far: no server and no account session (the seam's base),
-// and the plain account screen, which stays hidden.
+// The online subsystem as far as it is built (the server client, session, connectivity and offline
+// copy), with the plain account screen, which stays hidden.
 
-#include "src/foundation/online_services.h"
+#include "src/online/vestro_online_services.h"
 
 namespace qm {
 
-class OnlineStandIn final : public OnlineServices {
+class OnlineStandIn final : public VestroOnlineServices {
  public:
   ILoginProfileController* AddLoginProfileController(eng::GameObject& go) override;
 };
