@@ -67,9 +67,11 @@ eng::Routine TryRefreshToken() {
   InFlightGuard guard;
   AuthSession& session = AuthSession::Instance();
   auto result = std::make_shared<ApiResult>();
-  // Built before the wait: GCC 12 mishandles temporaries inside a co_await expression.
-  std::string body = ApiRefreshRequest{session.RefreshToken().value_or("")}.ToJson();
-  co_await Exchange("POST", "/auth/refresh", std::move(body), "", result);
+  // Routines are built before they are awaited: GCC 12 mishandles temporaries inside a co_await
+  // expression.
+  eng::Routine exchange =
+      Exchange("POST", "/auth/refresh", ApiRefreshRequest{session.RefreshToken().value_or("")}.ToJson(), "", result);
+  co_await std::move(exchange);
   RefreshState& state = Refresh();
   if (result->Success) {
     const auto tokens = ApiTokenResponse::FromJson(result->Body);
@@ -158,7 +160,8 @@ eng::Routine VestroAPIClient::SendRequest(std::string method, std::string path, 
   AuthSession& session = AuthSession::Instance();
   const std::string sentToken = useAuth ? session.AccessToken().value_or("") : "";
   auto result = std::make_shared<ApiResult>();
-  co_await Exchange(method, path, jsonBody, sentToken, result);
+  eng::Routine exchange = Exchange(method, path, jsonBody, sentToken, result);
+  co_await std::move(exchange);
 
   if (useAuth && result->StatusCode == 401 && authRetryBudget > 0) {
     RefreshState& state = Refresh();
@@ -173,8 +176,9 @@ eng::Routine VestroAPIClient::SendRequest(std::string method, std::string path, 
       outcome = state.outcome;
     }
     if (outcome == RefreshOutcome::Renewed) {
-      co_await SendRequest(std::move(method), std::move(path), std::move(jsonBody), std::move(onComplete), useAuth,
-                           authRetryBudget - 1);
+      eng::Routine repeat = SendRequest(std::move(method), std::move(path), std::move(jsonBody), std::move(onComplete),
+                                        useAuth, authRetryBudget - 1);
+      co_await std::move(repeat);
       co_return;
     }
     if (outcome == RefreshOutcome::Failed) {
