@@ -18,11 +18,6 @@ constexpr const char* StayLoggedInKey = "STAY_LOGGED_IN";
 constexpr const char* SavedLoginKey = "AUTH_SAVED_LOGIN";
 constexpr const char* SavedPasswordKey = "AUTH_SAVED_PASSWORD";
 
-AuthSession*& InstancePointer() {
-  static AuthSession* instance = nullptr;
-  return instance;
-}
-
 std::optional<ApiUserProfileResponse> ReadStoredProfile() {
   const std::string json = eng::PlayerPrefs::GetString(LocalProfileKey);
   if (json.empty()) return std::nullopt;
@@ -50,9 +45,8 @@ void WriteProtectedPref(const std::string& key, const std::string& secret) {
 }
 
 AuthSession& AuthSession::Instance() {
-  AuthSession*& instance = InstancePointer();
-  if (!instance) instance = new AuthSession();
-  return *instance;
+  static AuthSession instance;
+  return instance;
 }
 
 void AuthSession::ResetForTests() { Instance() = AuthSession(); }
