@@ -61,7 +61,8 @@ void VestroAPIConfig::ApplyText(std::string_view text) {
     if (key == "API_BASE_URL" && !value.empty()) {
       std::string_view url = value;
       while (!url.empty() && url.back() == '/') url.remove_suffix(1);
-      config.baseUrl = std::string(url);
+      // Only slashes would leave no server at all.
+      if (!url.empty()) config.baseUrl = std::string(url);
     } else if (key == "REQUEST_TIMEOUT_SECONDS") {
       int seconds = 0;
       const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);

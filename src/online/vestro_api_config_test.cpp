@@ -35,6 +35,7 @@ TEST_F(VestroAPIConfigTest, LinesSetTheValuesInForce) {
       {"API_BASE_URL=https://h.example/api/v1///\r\n", "https://h.example/api/v1", 30},
       {"  API_BASE_URL = https://h.example/x \nREQUEST_TIMEOUT_SECONDS= 7", "https://h.example/x", 7},
       {"# API_BASE_URL=https://no.example\nAPI_BASE_URL=\n=x\nnoequals\n", def, 30},
+      {"API_BASE_URL=///", def, 30},
       {"REQUEST_TIMEOUT_SECONDS=0", def, 30},
       {"REQUEST_TIMEOUT_SECONDS=-3", def, 30},
       {"REQUEST_TIMEOUT_SECONDS=ten", def, 30},
