@@ -3,6 +3,7 @@
 #include "src/bars/bars_stand_in.h"
 #include "src/foundation/online_services.h"
 #include "src/online/ui/online_stand_in.h"
+#include "src/online/vestro_api_config.h"
 #include "src/puzzle/rules/bars_services.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/puzzle/rules/records_services.h"
@@ -13,6 +14,8 @@
 namespace qm {
 
 void InstallSubsystems() {
+  // Before the first scene: where the server is.
+  VestroAPIConfig::LoadFromResources();
   InstallPuzzleNumberRules();
   static RecordsRuntime records;
   RecordsServices::Install(&records);

@@ -8,6 +8,10 @@ namespace qm {
 
 namespace {
 
+eng::Routine EndAtOnce() { co_return; }
+
+}  // namespace
+
 std::string StringMember(const JsonValue& object, const char* key) {
   const auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -24,10 +28,6 @@ int32_t Int32Member(const JsonValue& object, const char* key) {
   const auto value = it->get<int64_t>();
   return value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
 }
-
-eng::Routine EndAtOnce() { co_return; }
-
-}  // namespace
 
 std::optional<ApiUserProfileResponse> ApiUserProfileResponse::FromJson(std::string_view json) {
   std::optional<JsonValue> object;

@@ -16,6 +16,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/signal.h"
+#include "src/foundation/my_json_util.h"
 #include "src/foundation/service_slot.h"
 
 namespace eng {
@@ -34,6 +35,11 @@ struct ApiResult {
   std::string Body;
   std::string ErrorDetail;  // user-facing error text
 };
+
+// Members of a wire record read by key: missing or of another kind reads as empty, false or 0.
+std::string StringMember(const JsonValue& object, const char* key);
+bool BoolMember(const JsonValue& object, const char* key);
+int32_t Int32Member(const JsonValue& object, const char* key);
 
 // The account profile record; JSON keys as the member names, in this order.
 struct ApiUserProfileResponse {

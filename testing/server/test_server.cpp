@@ -1,9 +1,13 @@
 #include "testing/server/test_server.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -163,6 +167,28 @@ ApiAnswer ApiClient::Call(const std::string& method, const std::string& path, co
   answer.json = nlohmann::json::parse(answer.body, nullptr, false);
   if (answer.json.is_discarded()) answer.json = nullptr;
   return answer;
+}
+
+void WriteSelfSignedCertificate(const fs::path& cert, const fs::path& key) {
+  EVP_PKEY* pkey = EVP_EC_gen("P-256");
+  if (!pkey) throw std::runtime_error("EVP_EC_gen failed");
+  X509* x509 = X509_new();
+  ASN1_INTEGER_set(X509_get_serialNumber(x509), 1);
+  X509_gmtime_adj(X509_getm_notBefore(x509), 0);
+  X509_gmtime_adj(X509_getm_notAfter(x509), 3600);
+  X509_set_pubkey(x509, pkey);
+  X509_NAME* name = X509_get_subject_name(x509);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(x509, name);
+  X509_sign(x509, pkey, EVP_sha256());
+  FILE* c = std::fopen(cert.c_str(), "wb");
+  PEM_write_X509(c, x509);
+  std::fclose(c);
+  FILE* k = std::fopen(key.c_str(), "wb");
+  PEM_write_PrivateKey(k, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(k);
+  X509_free(x509);
+  EVP_PKEY_free(pkey);
 }
 
 }  // namespace qm::testing

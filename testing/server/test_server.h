@@ -134,6 +134,9 @@ class TestServer {
   std::unique_ptr<server::GameServer> server_;
 };
 
+// A throw-away self-signed certificate for 127.0.0.1, valid for an hour (PEM files).
+void WriteSelfSignedCertificate(const std::filesystem::path& cert, const std::filesystem::path& key);
+
 struct ApiAnswer {
   int status = 0;  // 0: no answer
   std::string body;

@@ -1,15 +1,15 @@
 #pragma once
 
-// What the online subsystem provides so far: no server and no account session (the seam's base),
-// the plain account screen, which stays hidden, and first-run steps that resolve on their own
-// after a frame: the device agreement is accepted, the online-required wait ends, and the
+// The online subsystem as far as it is built (the server client, session, connectivity and offline
+// copy), with the plain account screen, which stays hidden, and first-run steps that resolve on
+// their own after a frame: the device agreement is accepted, the online-required wait ends, and the
 // anonymous identity is registered under a placeholder name.
 
-#include "src/foundation/online_services.h"
+#include "src/online/vestro_online_services.h"
 
 namespace qm {
 
-class OnlineStandIn final : public OnlineServices {
+class OnlineStandIn final : public VestroOnlineServices {
  public:
   ILoginProfileController* AddLoginProfileController(eng::GameObject& go) override;
   std::unique_ptr<IDeviceAgreementPresenter> CreateDeviceAgreementPresenter(eng::RectTransform*,
