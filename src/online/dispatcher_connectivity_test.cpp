@@ -43,24 +43,27 @@ TEST_F(DispatcherConnectivityTest, DispatcherRunsTheMonitorAfterStartup) {
   DispatcherScript* disp = BuildShellScene();
   ASSERT_TRUE(FramesUntil([&] { return disp->IsStartupComplete(); }));
   ASSERT_TRUE(FramesUntil([] { return VestroConnectivityService::IsOnline(); }));
-  EXPECT_EQ(Probes(), 1);
+  // The start-up's own reachability check may have probed already.
+  const int base = Probes();
+  EXPECT_GE(base, 1);
 
   server.Hooks().Script("GET", "/health", ScriptedReply::Answer(500, "{}"));
   const double onlineAt = eng::Time::realtimeSinceStartup();
   ASSERT_TRUE(FramesUntil([] { return !VestroConnectivityService::IsOnline(); }, 20));
-  EXPECT_EQ(Probes(), 3);
-  EXPECT_GE(eng::Time::realtimeSinceStartup() - onlineAt, 2 * VestroConnectivityService::PollIntervalSeconds);
+  EXPECT_EQ(Probes(), base + 2);
+  // The second failed probe comes a whole interval after the first.
+  EXPECT_GE(eng::Time::realtimeSinceStartup() - onlineAt, VestroConnectivityService::PollIntervalSeconds);
 
   // The application regains focus: one probe at once, outside the rhythm.
   server.Hooks().ClearScripts();
   disp->OnApplicationFocus(true);
   ASSERT_TRUE(FramesUntil([] { return VestroConnectivityService::IsOnline(); }));
-  EXPECT_EQ(Probes(), 4);
+  EXPECT_EQ(Probes(), base + 3);
   EXPECT_LT(eng::Time::realtimeSinceStartup() - onlineAt, 3 * VestroConnectivityService::PollIntervalSeconds);
 
   eng::Destroy(disp->gameObject());
   harness.StepFrames(static_cast<int>(VestroConnectivityService::PollIntervalSeconds * 60) * 2);
-  EXPECT_EQ(Probes(), 4);
+  EXPECT_EQ(Probes(), base + 3);
 }
 
 }  // namespace
