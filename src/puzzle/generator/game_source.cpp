@@ -261,7 +261,7 @@ void GameSource::PlaceCell(int cell, int32_t value, std::optional<HexaState> sta
   // neighbours, grounding, the treatments) can make it anything but Error.
   TripleRule::CheckMyStatus(board_, cell);
   if (board_.State(cell) == HexaState::Error) return;
-  rules_.ProcessCell(cell);
+  rules_.ProcessCheckedCell(cell);
 }
 
 }  // namespace qm
