@@ -360,12 +360,17 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
       countingIndex_[static_cast<std::size_t>(grid.Place(model.X(i), model.Y(i)))] = i;
     }
   });
+  std::array<std::array<int, 2>, TripleRule::AssociatedPairOffsets.size()> pairPlaces{};
+  for (std::size_t i = 0; i < pairPlaces.size(); ++i) {
+    const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
+    pairPlaces[i] = {grid.Offset(first.x, first.y), grid.Offset(second.x, second.y)};
+  }
   for (const int x : candidates_) {
     pairStart_.push_back(pairs_.size());
     const int at = grid.Place(model.X(x), model.Y(x));
-    for (const auto& [first, second] : TripleRule::AssociatedPairOffsets) {
-      const int a = countingIndex_[static_cast<std::size_t>(at + grid.Offset(first.x, first.y))];
-      const int b = a >= 0 ? countingIndex_[static_cast<std::size_t>(at + grid.Offset(second.x, second.y))] : -1;
+    for (const auto& [first, second] : pairPlaces) {
+      const int a = countingIndex_[static_cast<std::size_t>(at + first)];
+      const int b = a >= 0 ? countingIndex_[static_cast<std::size_t>(at + second)] : -1;
       if (b >= 0) pairs_.emplace_back(a, b);
     }
   }
