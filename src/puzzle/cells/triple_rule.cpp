@@ -1,5 +1,7 @@
 #include "src/puzzle/cells/triple_rule.h"
 
+#include <array>
+
 #include "src/foundation/game_settings.h"
 #include "src/puzzle/cells/board_model.h"
 #include "src/puzzle/cells/field_controller.h"
@@ -14,10 +16,33 @@ namespace {
 using L = LinkValueType;
 using S = HexaState;
 
-std::optional<int32_t> Combine(int32_t p, int32_t q, LinkValueType link) {
+std::optional<int32_t> CombineUncached(const NumberSetSpec& set, int32_t p, int32_t q, LinkValueType link) {
   // For a distance-2 pair the upper (on the horizontal, the right) end comes first.
   const bool swap = NumberSetOps::IsUp2Family(link);
-  return NumberSetOps::Combine(&NumberSet::Active(), swap ? q : p, swap ? p : q, NumberSetOps::KindFromLink(link));
+  return NumberSetOps::Combine(&set, swap ? q : p, swap ? p : q, NumberSetOps::KindFromLink(link));
+}
+
+// The rules and the generator combine the same few values of a board over and over, and a set's
+// arithmetic costs far more than a look-up. Active sets are interned and never change, so the
+// set's address is part of the key.
+std::optional<int32_t> Combine(int32_t p, int32_t q, LinkValueType link) {
+  struct Entry {
+    const NumberSetSpec* set = nullptr;
+    int32_t p = 0;
+    int32_t q = 0;
+    LinkValueType link = L::None;
+    std::optional<int32_t> result;
+  };
+  constexpr int kBits = 12;
+  static thread_local std::array<Entry, std::size_t{1} << kBits> memo;
+  const NumberSetSpec& set = NumberSet::Active();
+  const uint32_t mixed = (static_cast<uint32_t>(p) * 0x9E3779B1u) ^ (static_cast<uint32_t>(q) * 0x85EBCA77u) ^
+                         (static_cast<uint32_t>(link) * 0xC2B2AE3Du);
+  Entry& entry = memo[(mixed ^ (mixed >> 15)) & ((1u << kBits) - 1)];
+  if (entry.set != &set || entry.p != p || entry.q != q || entry.link != link) {
+    entry = {&set, p, q, link, CombineUncached(set, p, q, link)};
+  }
+  return entry.result;
 }
 
 const Game* CurrentGameOf(const BoardModel& model) {
@@ -144,8 +169,8 @@ HexaState TripleRule::EmptyConflictState(const BoardModel& model, int index) {
 }
 
 void TripleRule::CheckMyStatus(BoardModel& model, int index) {
-  const bool open = IsOpenWritableTargetCell(model, index);
   if (!IsEditableState(model.State(index))) return;
+  const bool open = IsOpenWritableTargetCell(model, index);
   const GameSettings* settings = model.Settings(index);
   const IndexPairs pairs = AssociatedPairs(model, index);
   if (const std::optional<int32_t> value = model.Value(index)) {

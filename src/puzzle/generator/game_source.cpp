@@ -208,13 +208,20 @@ void GameSource::ReadNeighbourhood() {
   filled_.assign(padded_.size, 0);
   emptyCells_.clear();
   // A candidate has a filled direct neighbour, so it stands in the active area or next to it.
-  board_.ForEachIn(board_.ActiveArea().Grown(1, board_.ColumnCount(), board_.RowCount()), [&](int cell) {
-    // In position order, as FieldScript::HexasByState gives them.
-    if (board_.State(cell) == HexaState::None) emptyCells_.push_back(cell);
-    const auto place = static_cast<std::size_t>(padded_.Place(board_.X(cell), board_.Y(cell)));
-    filled_[place] = board_.IsFilled(cell);
-    if (TripleRule::CountsAsTripleBase(board_, cell)) countingValues_[place] = board_.Value(cell);
-  });
+  const BoardModel::Area area = board_.ActiveArea().Grown(1, board_.ColumnCount(), board_.RowCount());
+  // In position order, as FieldScript::HexasByState gives them; a column's cells and places follow
+  // each other.
+  for (int x = area.x0; x <= area.x1; ++x) {
+    const int first = board_.IndexOf(x, area.y0);
+    const int firstPlace = padded_.Place(x, area.y0);
+    for (int k = 0; k <= area.y1 - area.y0; ++k) {
+      const int cell = first + k;
+      if (board_.State(cell) == HexaState::None) emptyCells_.push_back(cell);
+      const auto place = static_cast<std::size_t>(firstPlace + k);
+      filled_[place] = board_.IsFilled(cell);
+      if (TripleRule::CountsAsTripleBase(board_, cell)) countingValues_[place] = board_.Value(cell);
+    }
+  }
 }
 
 bool GameSource::HasFilledDirectNeighbour(int x, int y) const {
@@ -261,7 +268,7 @@ void GameSource::PlaceCell(int cell, int32_t value, std::optional<HexaState> sta
   // neighbours, grounding, the treatments) can make it anything but Error.
   TripleRule::CheckMyStatus(board_, cell);
   if (board_.State(cell) == HexaState::Error) return;
-  rules_.ProcessCell(cell);
+  rules_.ProcessCheckedCell(cell);
 }
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #include "src/puzzle/generator/row_segment_limit.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -169,8 +170,13 @@ bool RowSegmentLimit::PathGrid::CandidateLinesSatisfy(int32_t x, int32_t y, bool
   // A skip cell stands in a run of its own, and a second entry at a place of the path only splits
   // runs: the path passed before, so it passes now.
   if (middle || At(x, y) != Free) return true;
-  for (const AxisStep& axis : AxisSteps) {
-    const GridIndex step = axis.forward(0, 0);
+  // Asked for every candidate of every move: the axes' steps are read once.
+  static const std::array<GridIndex, AxisSteps.size()> steps = [] {
+    std::array<GridIndex, AxisSteps.size()> all{};
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = AxisSteps[i].forward(0, 0);
+    return all;
+  }();
+  for (const GridIndex& step : steps) {
     // The run through the new cell: the plain path cells next to it both ways, up to a skip cell
     // (which closes a run) or a gap.
     int run = 1;

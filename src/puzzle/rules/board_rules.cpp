@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <limits>
-#include <map>
 
 #include "src/foundation/game_settings.h"
 #include "src/puzzle/board/square_util.h"
@@ -23,15 +22,6 @@ using S = HexaState;
 // State writes redraw a cell, so an unchanged state is not written again.
 void SetStateIfChanged(BoardModel& model, int index, HexaState state) {
   if (model.State(index) != state) model.SetState(index, state);
-}
-
-// Calls visit(a) for every cell on a line with cell b at distance 1 or 2.
-template <class Visit>
-void ForEachLineNeighbour(const BoardModel& model, int b, Visit&& visit) {
-  for (int place = 0; place < static_cast<int>(BoardModel::AroundSteps.size()); ++place) {
-    const int a = model.Around(b, place);
-    if (a >= 0) visit(a);
-  }
 }
 
 // Calls visit(t) for every third cell of the pair (as1, as2) that passes `wanted`: beyond each end
@@ -58,6 +48,34 @@ void ForEachThirdCell(const BoardModel& model, int as1, int as2, Wanted&& wanted
     consider(x1 - dx, y1 - dy);
   }
   if (count == 0 || !TripleRule::HasConnectedCells(model, as1, as2)) return;
+  for (std::size_t i = 0; i < count; ++i) visit(found[i]);
+}
+
+// ForEachThirdCell for the pair (a, b) with a the cell at AroundSteps[place] from b, read from the
+// model's neighbour table; grounding asks this for every pair it meets.
+template <class Wanted, class Visit>
+void ForEachThirdCellAround(const BoardModel& model, int b, int place, Wanted&& wanted, Visit&& visit) {
+  constexpr int kDirections = static_cast<int>(BoardModel::AroundSteps.size()) / 2;
+  static constexpr std::array<int, kDirections> opposite = [] {
+    std::array<int, kDirections> all{};
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      all[k] = BoardModel::AroundPlace({-BoardModel::AroundSteps[k].x, -BoardModel::AroundSteps[k].y});
+    }
+    return all;
+  }();
+  const int a = model.Around(b, place);
+  std::array<int, 2> found{};
+  std::size_t count = 0;
+  const auto consider = [&](int t) {
+    if (t >= 0 && wanted(t)) found[count++] = t;
+  };
+  if (place >= kDirections) {
+    consider(model.Around(b, place - kDirections));
+  } else {
+    consider(model.Around(b, opposite[static_cast<std::size_t>(place)]));
+    consider(model.Around(b, place + kDirections));
+  }
+  if (count == 0 || !TripleRule::HasConnectedCells(model, a, b)) return;
   for (std::size_t i = 0; i < count; ++i) visit(found[i]);
 }
 
@@ -126,6 +144,10 @@ std::vector<int> BoardRules::PlaceGame(const Game& game, bool playerMode) {
 
 void BoardRules::CheckWithNeighbours(BoardModel& model, int index) {
   TripleRule::CheckMyStatus(model, index);
+  CheckNeighbours(model, index);
+}
+
+void BoardRules::CheckNeighbours(BoardModel& model, int index) {
   for (const int other : TripleRule::ConnectedCells(model, index)) {
     if (other >= 0) TripleRule::CheckMyStatus(model, other);
   }
@@ -133,7 +155,13 @@ void BoardRules::CheckWithNeighbours(BoardModel& model, int index) {
 
 void BoardRules::ProcessCell(int index) {
   if (index < 0) return;
-  CheckWithNeighbours(*model_, index);
+  TripleRule::CheckMyStatus(*model_, index);
+  ProcessCheckedCell(index);
+}
+
+void BoardRules::ProcessCheckedCell(int index) {
+  if (index < 0) return;
+  CheckNeighbours(*model_, index);
   SetGroundedFlagGlobally();
   ApplyPlayFieldTreatments(false);
 }
@@ -170,16 +198,18 @@ void BoardRules::SetGroundedFlagGlobally() {
   for (int step = 0; !newly_.empty(); ++step) {
     next_.clear();
     for (const int b : newly_) {
-      ForEachLineNeighbour(model, b, [&](int a) {
+      for (int place = 0; place < static_cast<int>(BoardModel::AroundSteps.size()); ++place) {
+        const int a = model.Around(b, place);
+        if (a < 0) continue;
         const int stepOfA = groundStep_[static_cast<std::size_t>(a)];
-        if (stepOfA < 0 || stepOfA > step || (stepOfA == step && a > b)) return;
+        if (stepOfA < 0 || stepOfA > step || (stepOfA == step && a > b)) continue;
         const auto candidate = [&](int t) { return marks_[static_cast<std::size_t>(t)] != 0; };
-        ForEachThirdCell(model, a, b, candidate, [&](int t) {
+        ForEachThirdCellAround(model, b, place, candidate, [&](int t) {
           marks_[static_cast<std::size_t>(t)] = 0;
           groundStep_[static_cast<std::size_t>(t)] = step + 1;
           next_.push_back(t);
         });
-      });
+      }
     }
     newly_.swap(next_);
   }
@@ -330,12 +360,17 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
       countingIndex_[static_cast<std::size_t>(grid.Place(model.X(i), model.Y(i)))] = i;
     }
   });
+  std::array<std::array<int, 2>, TripleRule::AssociatedPairOffsets.size()> pairPlaces{};
+  for (std::size_t i = 0; i < pairPlaces.size(); ++i) {
+    const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
+    pairPlaces[i] = {grid.Offset(first.x, first.y), grid.Offset(second.x, second.y)};
+  }
   for (const int x : candidates_) {
     pairStart_.push_back(pairs_.size());
     const int at = grid.Place(model.X(x), model.Y(x));
-    for (const auto& [first, second] : TripleRule::AssociatedPairOffsets) {
-      const int a = countingIndex_[static_cast<std::size_t>(at + grid.Offset(first.x, first.y))];
-      const int b = a >= 0 ? countingIndex_[static_cast<std::size_t>(at + grid.Offset(second.x, second.y))] : -1;
+    for (const auto& [first, second] : pairPlaces) {
+      const int a = countingIndex_[static_cast<std::size_t>(at + first)];
+      const int b = a >= 0 ? countingIndex_[static_cast<std::size_t>(at + second)] : -1;
       if (b >= 0) pairs_.emplace_back(a, b);
     }
   }
@@ -451,10 +486,17 @@ int32_t BoardRules::SortPathCalculateComplexity(BoardModel& model, int index) {
     return a < b;
   };
   std::sort(path.begin(), path.end(), before);
-  std::map<int32_t, int64_t> perLevel;
-  for (const int member : path) ++perLevel[model.Lev(member)];
+  // k cells on one level add k(k+1)/2; counted over the levels sorted, with no allocation per call.
+  static thread_local std::vector<int32_t> levels;
+  levels.clear();
+  for (const int member : path) levels.push_back(model.Lev(member));
+  std::sort(levels.begin(), levels.end());
   int64_t complexity = 0;
-  for (const auto& [lev, k] : perLevel) complexity += k * (k + 1) / 2;
+  for (std::size_t begin = 0, end = 0; begin < levels.size(); begin = end) {
+    while (end < levels.size() && levels[end] == levels[begin]) ++end;
+    const auto k = static_cast<int64_t>(end - begin);
+    complexity += k * (k + 1) / 2;
+  }
   return static_cast<int32_t>(std::min<int64_t>(complexity, std::numeric_limits<int32_t>::max()));
 }
 

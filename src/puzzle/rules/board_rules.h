@@ -58,8 +58,12 @@ class BoardRules {
   // ---- moves ----
   // The cell and its sixteen neighbours.
   static void CheckWithNeighbours(BoardModel& model, int index);
+  // The sixteen neighbours only.
+  static void CheckNeighbours(BoardModel& model, int index);
   // A cell after its text or state changed: the re-check, grounding, the treatments.
   void ProcessCell(int index);
+  // The same for a cell whose own check has just run: only its neighbours are checked again.
+  void ProcessCheckedCell(int index);
   void SetGroundedFlagGlobally();
   // Cascade clearing (unless skipCascade) and the locks, where the mode and settings ask for them.
   void ApplyPlayFieldTreatments(bool skipCascade);
