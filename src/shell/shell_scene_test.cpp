@@ -24,6 +24,8 @@
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/online_services.h"
 #include "src/puzzle/rules/bars_services.h"
+#include "src/puzzle/rules/records_services.h"
+#include "src/foundation/string_store.h"
 #include "testing/foundation/temp_dir_testing.h"
 #include "src/foundation/user_conf.h"
 #include "src/puzzle/numbers/allowed_numbers.h"
@@ -135,6 +137,20 @@ class ShellSceneTest : public ::testing::Test {
     TapKey(KeyCode::Return);
   }
 
+  // Types the game's solution until the last target is reached.
+  void Win(const Game& game) {
+    for (const GameEntry& cell : *game.sol) {
+      if (disp->MainState() == MainStateType::OuterGame) break;
+      if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
+      Enter(cell[0], cell[1], cell[2]);
+    }
+    if (disp->MainState() != MainStateType::OuterGame) {
+      const GameCell target = game.getTarget(0);
+      Enter(target.x, target.y, target.v);
+    }
+    harness.StepFrames(2);
+  }
+
   qm::testing::TempDir dir;
   qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
   eng::InputSystem input{harness.engine()};
@@ -180,16 +196,7 @@ TEST_F(ShellSceneTest, PlaysAGeneratedGameFromTheFirstTapToTheWinAndStartsANewOn
   ASSERT_TRUE(game.sol && !game.sol->empty());
   const int64_t scoreBefore = disp->MyUserConf->GetTotalScoreValue();
 
-  for (const GameEntry& cell : *game.sol) {
-    if (disp->MainState() == MainStateType::OuterGame) break;
-    if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
-    Enter(cell[0], cell[1], cell[2]);
-  }
-  if (disp->MainState() != MainStateType::OuterGame) {
-    const GameCell target = game.getTarget(0);
-    Enter(target.x, target.y, target.v);
-  }
-  harness.StepFrames(2);
+  Win(game);
 
   EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
   EXPECT_GT(disp->MyUserConf->GetTotalScoreValue(), scoreBefore);
@@ -507,6 +514,267 @@ TEST(ReceivedBoardActionTest, FirstMatchingRuleWins) {
   for (const Case& c : cases) {
     EXPECT_EQ(MenuControllerScript::ResolveReceivedBoardAction(c.mode, *c.game, c.preset, c.showSolution), c.want);
   }
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The library panel as the menu sees it: it keeps what the menu hands over and saves into and
+// loads from the user's saved-games tree the way the panel's buttons do.
+class FakeLibraryPanel final : public RecordsServices {
+ public:
+  FakeLibraryPanel() { Install(this); }
+  ~FakeLibraryPanel() override { Install(nullptr); }
+
+  bool IsPanelOpen() const override { return open; }
+  void OpenPanel(DispatcherScript&, UserGamesPanelRequest r) override {
+    request = std::move(r);
+    open = true;
+  }
+  void ClosePanel() override { open = false; }
+
+  bool Save(StringStore& store, const std::string& path, GameSaveKind kind) {
+    const std::optional<std::string> text = request.saveText(kind, std::nullopt, true);
+    if (!text) return false;
+    store.Save(path, *text);
+    return true;
+  }
+  void Load(const StringStore& store, const std::string& path) {
+    const std::optional<std::string> text = store.Load(path);
+    ASSERT_TRUE(text.has_value());
+    request.onGameLoaded(Game::FromJson(*text), path);
+  }
+
+  UserGamesPanelRequest request;
+  bool open = false;
+};
+
+class MenuSceneTest : public ShellSceneTest {
+ protected:
+  MenuControllerScript& Menu() const { return *disp->MenuControllerSCR; }
+  void OpenMenu() {
+    disp->ShowOnly(disp->MenuControllerGO);
+    harness.StepFrames(1);
+  }
+  void PressKey(KeyCode key) {
+    input.script().Press(key);
+    harness.StepFrames(2);
+  }
+  bool MenuShown() const { return disp->MenuControllerGO->activeSelf(); }
+  // Every cell's text and state, row by row.
+  std::vector<std::pair<std::string, HexaState>> Board() const {
+    std::vector<std::pair<std::string, HexaState>> cells;
+    const auto* grid = screen->PlayFieldScript()->HpArr();
+    for (int x = 0; x < grid->GetColumnCount(); ++x) {
+      for (int y = 0; y < grid->GetRowCount(x); ++y) cells.emplace_back(Cell(x, y)->Text(), Cell(x, y)->MyState());
+    }
+    return cells;
+  }
+  // The first solution cell that is not a source, i.e. one the player can fill.
+  GameEntry FirstPlayerCell() const {
+    for (const GameEntry& e : *CurrentGame().sol) {
+      if (Cell(e[0], e[1])->MyState() != HexaState::Source) return e;
+    }
+    return CurrentGame().sol->front();
+  }
+
+  FakeLibraryPanel panel;
+};
+
+TEST_F(MenuSceneTest, NewGameAndBackFromTheButtonsAndTheKeyboard) {
+  Start();
+  const Game first = CurrentGame();
+  OpenMenu();
+  EXPECT_TRUE(Menu().BackButton()->interactable());
+  // Escape goes back to the untouched game.
+  PressKey(KeyCode::Escape);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_TRUE(disp->GameControllerGO->activeSelf());
+  EXPECT_EQ(CurrentGame(), first);
+  // Return on the first focus, New game, starts another game.
+  OpenMenu();
+  PressKey(KeyCode::Return);
+  harness.StepFrames(2);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_NE(CurrentGame(), first);
+}
+
+TEST_F(MenuSceneTest, AfterAWinNeitherBackNorEscapeReturnsToTheFrozenBoard) {
+  SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 3; });
+  Start();
+  Win(CurrentGame());
+  ASSERT_EQ(disp->MainState(), MainStateType::OuterGame);
+  OpenMenu();
+  EXPECT_FALSE(Menu().BackButton()->interactable());
+  EXPECT_FALSE(Menu().ShowSolutionButton()->interactable());
+  PressKey(KeyCode::Escape);
+  EXPECT_TRUE(MenuShown());
+  Menu().BackToGame();
+  EXPECT_TRUE(MenuShown());
+  Menu().NewGameButton()->onClick.Emit();
+  harness.StepFrames(3);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+}
+
+TEST_F(MenuSceneTest, ShowsTheSolutionReadOnlyAndANewGameHidesItAgain) {
+  Start();
+  const GameEntry cell = FirstPlayerCell();
+  Enter(cell[0], cell[1], cell[2] + 1);
+  OpenMenu();
+  ASSERT_TRUE(Menu().ShowSolutionButton()->interactable());
+  Menu().ShowSolutionButton()->onClick.Emit();
+  harness.StepFrames(2);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_TRUE(Logic().IsShowSolutionMode());
+  for (const GameEntry& e : *CurrentGame().sol) {
+    EXPECT_EQ(Cell(e[0], e[1])->Text(), NumberRepresentation::Active().Format(e[2]));
+  }
+  // Read-only: a typed value does not land.
+  Enter(cell[0], cell[1], cell[2] + 1);
+  EXPECT_EQ(Cell(cell[0], cell[1])->Text(), NumberRepresentation::Active().Format(cell[2]));
+  OpenMenu();
+  EXPECT_FALSE(Menu().ShowSolutionButton()->interactable());
+  Menu().NewGame();
+  harness.StepFrames(3);
+  EXPECT_FALSE(Logic().IsShowSolutionMode());
+  OpenMenu();
+  EXPECT_TRUE(Menu().ShowSolutionButton()->interactable());
+}
+
+TEST_F(MenuSceneTest, TheLibraryOpensForTheCurrentGameAndEveryReturnToTheGameClosesIt) {
+  Start();
+  Menu().ManageGames();
+  EXPECT_TRUE(panel.IsPanelOpen());
+  EXPECT_EQ(panel.request.defaultName.size(), 15u);  // yyyyMMdd_HHmmss
+  EXPECT_EQ(panel.request.options.defaultKind, GameSaveKind::TaskOnly);
+  EXPECT_TRUE(panel.request.canSaveCurrentGame());
+  EXPECT_TRUE(panel.request.options.canSelectCurrentGame(GameSaveKind::TaskOnly));
+  EXPECT_FALSE(panel.request.options.canSelectCurrentGame(GameSaveKind::WithSolution));
+  EXPECT_FALSE(panel.request.options.canSelectCurrentGame(GameSaveKind::WithState));
+  OpenMenu();
+  Menu().BackToGame();
+  EXPECT_FALSE(panel.IsPanelOpen());
+  Menu().ManageGames();
+  Menu().NewGame();
+  EXPECT_FALSE(panel.IsPanelOpen());
+}
+
+TEST_F(MenuSceneTest, AHalfPlayedGameSavedIntoTheTreeComesBackCellForCell) {
+  Start();
+  const GameEntry cell = FirstPlayerCell();
+  Enter(cell[0], cell[1], cell[2]);
+  const auto board = Board();
+  const Game played = CurrentGame();
+  StringStore& store = disp->MyUserConf->MyUserGames;
+  Menu().ManageGames();
+  EXPECT_FALSE(panel.Save(store, "Tavrimel/mine/done", GameSaveKind::WithSolution));  // not solved yet
+  ASSERT_TRUE(panel.Save(store, "Tavrimel/mine/half", GameSaveKind::WithState));
+
+  Menu().NewGame();
+  harness.StepFrames(3);
+  ASSERT_NE(Board(), board);
+
+  Menu().ManageGames();
+  panel.Load(store, "Tavrimel/mine/half");
+  harness.StepFrames(3);
+  EXPECT_FALSE(panel.IsPanelOpen());
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_EQ(CurrentGame().s, played.s);
+  EXPECT_EQ(Board(), board);
+  EXPECT_FALSE(Logic().IsShowSolutionMode());
+}
+
+TEST_F(MenuSceneTest, ACreatorGameIsBuiltSavedAndPlayedBackAsAPlayer) {
+  Start();
+  OpenMenu();
+  EXPECT_EQ(Menu().CreatorPlayerButton()->GetComponentInChildren<eng::UiText>()->text(),
+            HexLocalization::Get("menu.to_creator"));
+  Menu().CreatorPlayerButton()->onClick.Emit();
+  harness.StepFrames(3);
+  ASSERT_EQ(disp->GameMode(), GameModeType::Hexcreator);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_EQ(screen->CurrentFieldSessionMode(), FieldSessionMode::Edit);
+  for (const auto& [text, state] : Board()) EXPECT_TRUE(text.empty()) << text;
+
+  // Sources 2 and 3 side by side, their sum 5 as the target next to them.
+  const auto mark = [&](int x, int y, int value, KeyCode key) {
+    Enter(x, y, value);
+    Tap(Cell(x, y));
+    TapKey(key);
+    TapKey(KeyCode::Return);
+  };
+  mark(0, 0, 2, KeyCode::S);
+  mark(1, 0, 3, KeyCode::S);
+  mark(2, 0, 5, KeyCode::T);
+  EXPECT_EQ(Cell(0, 0)->MyState(), HexaState::Source);
+  EXPECT_EQ(Cell(2, 0)->MyState(), HexaState::Target);
+
+  StringStore& store = disp->MyUserConf->MyUserGames;
+  Menu().ManageGames();
+  ASSERT_TRUE(panel.Save(store, "Tavrimel/made", GameSaveKind::TaskOnly));
+  const Game saved = Game::FromJson(*store.Load("Tavrimel/made"));
+  EXPECT_EQ(saved.s.size(), 2u);
+  EXPECT_EQ(saved.t.size(), 1u);
+  EXPECT_EQ(disp->GameListWorking.GetSelected()->s, saved.s);
+
+  OpenMenu();
+  EXPECT_FALSE(Menu().ShowSolutionButton()->interactable());
+  EXPECT_EQ(Menu().CreatorPlayerButton()->GetComponentInChildren<eng::UiText>()->text(),
+            HexLocalization::Get("menu.to_player"));
+  Menu().ToCreatorPlayer();
+  harness.StepFrames(3);
+  ASSERT_EQ(disp->GameMode(), GameModeType::Vezuzazuv);
+
+  Menu().ManageGames();
+  panel.Load(store, "Tavrimel/made");
+  harness.StepFrames(3);
+  ASSERT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_EQ(disp->GameMode(), GameModeType::Vezuzazuv);
+  EXPECT_EQ(Cell(0, 0)->MyState(), HexaState::Source);
+  EXPECT_EQ(Cell(0, 0)->Text(), "2");
+  // The player reaches the target the creator set.
+  Enter(2, 0, 5);
+  EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
+}
+
+TEST(MenuRulesTest, ShowSolutionSavesAndLoadsFollowTheModeAndState) {
+  using M = MenuControllerScript;
+  EXPECT_TRUE(M::CanShowSolution(GameModeType::Vezuzazuv, FieldSessionMode::GeneratedPlay, MainStateType::InGame, true,
+                                 false));
+  for (auto [mode, session, state, has, shown] :
+       {std::tuple{GameModeType::Hexcreator, FieldSessionMode::GeneratedPlay, MainStateType::InGame, true, false},
+        {GameModeType::Tutorial, FieldSessionMode::GeneratedPlay, MainStateType::InGame, true, false},
+        {GameModeType::Vezuzazuv, FieldSessionMode::OwnPlay, MainStateType::InGame, true, false},
+        {GameModeType::Vezuzazuv, FieldSessionMode::CompetitionPlay, MainStateType::InGame, true, false},
+        {GameModeType::Vezuzazuv, FieldSessionMode::GeneratedPlay, MainStateType::OuterGame, true, false},
+        {GameModeType::Vezuzazuv, FieldSessionMode::GeneratedPlay, MainStateType::InGame, false, false},
+        {GameModeType::Vezuzazuv, FieldSessionMode::GeneratedPlay, MainStateType::InGame, true, true}}) {
+    EXPECT_FALSE(M::CanShowSolution(mode, session, state, has, shown));
+  }
+  EXPECT_EQ(M::DefaultSaveKind(MainStateType::OuterGame, false), GameSaveKind::WithSolution);
+  EXPECT_EQ(M::DefaultSaveKind(MainStateType::InGame, true), GameSaveKind::WithSolution);
+  EXPECT_EQ(M::DefaultSaveKind(MainStateType::InGame, false), GameSaveKind::TaskOnly);
+  EXPECT_EQ(M::ResolveLoadGameMode(GameModeType::Tutorial), GameModeType::Vezuzazuv);
+  EXPECT_EQ(M::ResolveLoadGameMode(GameModeType::Hexcreator), GameModeType::Hexcreator);
+
+  // A loaded game with a solution and state loses the solution and goes on from the state.
+  Game both;
+  both.sol = GameEntries{{1, 1, 4}};
+  both.st = GameEntries{{1, 1, 4}};
+  EXPECT_FALSE(M::ShouldEnterShowSolutionAfterLoad(GameModeType::Vezuzazuv, both));
+  M::ApplyLoadedGameForPlayMode(GameModeType::Vezuzazuv, both);
+  EXPECT_FALSE(both.sol.has_value());
+  Game solved;
+  solved.sol = GameEntries{{1, 1, 4}};
+  EXPECT_TRUE(M::ShouldEnterShowSolutionAfterLoad(GameModeType::Vezuzazuv, solved));
+  M::ApplyLoadedGameForPlayMode(GameModeType::Vezuzazuv, solved);
+  EXPECT_TRUE(solved.sol.has_value());
+  EXPECT_FALSE(M::ShouldEnterShowSolutionAfterLoad(GameModeType::Hexcreator, solved));
 }
 
 }  // namespace
