@@ -10,6 +10,10 @@
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/foundation/ui/kolvu_full_screen_page.h"
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
+#include "src/foundation/ui/kolvu_ug_ui_styles.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/graphic.h"
 #include "src/puzzle/record/game.h"
 #include "src/puzzle/record/game_list.h"
 #include "src/puzzle/record/game_message.h"
@@ -46,6 +50,7 @@ void MenuControllerScript::Init(DispatcherScript& dispatcher) {
   quitButton = button("B_Quit", &MenuControllerScript::OnQuitClicked);
   scope->SetCancelAction([this] { BackToGame(); });
   scope->SetFirstFocus(newGameButton);
+  themeSubscription = KolvuUiStyleProvider::ThemeChanged().Connect([this] { OnThemeChanged(); });
   ApplyLocalizedMenuLabels();
   arrangeButtons();
 }
@@ -55,6 +60,20 @@ void MenuControllerScript::OnEnable() {
   StopSfx();
   ApplyLocalizedMenuLabels();
   arrangeButtons();
+}
+
+void MenuControllerScript::OnDestroy() { themeSubscription = {}; }
+
+void MenuControllerScript::OnThemeChanged() {
+  if (!title) return;
+  if (auto* page = gameObject()->GetComponent<KolvuFullScreenPage>(); page && page->Panel()) {
+    KolvuUgUiStyles::ApplyPanelBackground(page->Panel()->gameObject()->GetComponent<eng::UiImage>());
+  }
+  KolvuUgUiStyles::ApplyTitleLabel(title);
+  for (eng::Button* b : {newGameButton, backToGameButton, showSolutionButton, creatorPlayerButton, tutorialButton,
+                         aboutButton, quitButton}) {
+    KolvuUgUiStyles::ApplyActionButton(b);
+  }
 }
 
 void MenuControllerScript::ApplyLocalizedMenuLabels() {

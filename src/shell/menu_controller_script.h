@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/core/signal.h"
 #include "src/foundation/game_modes.h"
 #include "src/puzzle/record/game_save_kind.h"
 #include "src/puzzle/rules/main_state_type.h"
@@ -81,11 +82,13 @@ class MenuControllerScript final : public eng::Component {
   eng::Button* QuitButton() const { return quitButton; }
 
   void OnEnable() override;
+  void OnDestroy() override;
 
  private:
   GameLogic* PlayLogic() const;
   void ShowPlayScreen();
   void ReturnToPlayScreen();
+  void OnThemeChanged();
   void ClosePanel();
   void StopSfx();
   void LeaveCompetitionForUserSession();
@@ -103,6 +106,7 @@ class MenuControllerScript final : public eng::Component {
   eng::Button* tutorialButton = nullptr;
   eng::Button* aboutButton = nullptr;
   eng::Button* quitButton = nullptr;
+  eng::Subscription themeSubscription;
 };
 
 }  // namespace qm

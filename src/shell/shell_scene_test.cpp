@@ -26,6 +26,10 @@
 #include "src/puzzle/rules/bars_services.h"
 #include "src/puzzle/rules/records_services.h"
 #include "src/foundation/string_store.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
+#include "engine/backend/headless_backend.h"
+#include "engine/platform/png.h"
+#include "testing/screenshot_path.h"
 #include "testing/foundation/temp_dir_testing.h"
 #include "src/foundation/user_conf.h"
 #include "src/puzzle/numbers/allowed_numbers.h"
@@ -740,6 +744,29 @@ TEST_F(MenuSceneTest, ACreatorGameIsBuiltSavedAndPlayedBackAsAPlayer) {
   // The player reaches the target the creator set.
   Enter(2, 0, 5);
   EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
+}
+
+// Pictures of the open menu for review by eye, in both themes and in a portrait and a landscape
+// window.
+TEST_F(MenuSceneTest, MenuScreenshots) {
+  Start();
+  for (const char* theme : {"classic", "dark"}) {
+    KolvuUiStyleProvider::ApplyStyleCode(theme);
+    KolvuUiStyleProvider::ApplyAndRefresh();
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1600, 900}}) {
+      harness.SetScreen(w, h, 160);
+      OpenMenu();
+      harness.StepFrames(3);
+      eng::HeadlessBackend backend({w, h, 0});
+      const eng::Image shot = backend.Capture(harness.engine().drawList());
+      const std::string name = "quelmira_menu_" + std::string(theme) + "_" + std::to_string(w) + "x" +
+                               std::to_string(h) + ".png";
+      ASSERT_TRUE(eng::WritePNG(shot, qm::testing::ScreenshotPath(name)));
+      // The first button is lit: the menu really is drawn over the whole window.
+      EXPECT_TRUE(Menu().NewGameButton()->IsActive());
+    }
+  }
+  KolvuUiStyleProvider::ApplyStyleCode("classic");
 }
 
 TEST(MenuRulesTest, ShowSolutionSavesAndLoadsFollowTheModeAndState) {
