@@ -14,6 +14,7 @@
 #include "src/foundation/ui/kolvu_ui_theme.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
 #include "src/puzzle/record/game.h"
 #include "src/puzzle/record/game_list.h"
 #include "src/puzzle/record/game_message.h"
@@ -37,6 +38,12 @@ void MenuControllerScript::Init(DispatcherScript& dispatcher) {
   eng::RectTransform* column = page.Column();
   KolvuDialogInputScope* scope = page.Scope();
   title = KolvuUgUiDialogScaffold::CreateTitle(column, "MenuTitle", "", m);
+  // The game's front page: a heading that stands out above the buttons.
+  title->SetFontSize(m.TitleFontSize * TitleScale);
+  title->SetFontSizeMax(m.TitleFontSize * TitleScale);
+  auto* titleLayout = title->gameObject()->GetOrAddComponent<eng::LayoutElement>();
+  titleLayout->SetMinHeight(m.TitleRowHeight * TitleScale);
+  titleLayout->SetPreferredHeight(m.TitleRowHeight * TitleScale);
   const auto button = [&](const char* name, void (MenuControllerScript::*command)()) {
     return KolvuUgUiDialogScaffold::CreateActionButton(column, name, "", [this, command] { (this->*command)(); }, m,
                                                        scope);

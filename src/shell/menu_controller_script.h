@@ -33,6 +33,7 @@ enum class ReceivedBoardAction : int32_t { None = 0, ApplyState = 1, ApplySoluti
 class MenuControllerScript final : public eng::Component {
  public:
   static constexpr int CanvasSortingOrder = 100;
+  static constexpr float TitleScale = 1.8f;
   // A game the player loads from the library ends any competition or game-list session.
   static constexpr bool UserInitiatedLoadLeavesCompetition = true;
 

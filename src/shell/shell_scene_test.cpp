@@ -756,7 +756,7 @@ TEST_F(MenuSceneTest, MenuScreenshots) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1600, 900}}) {
       harness.SetScreen(w, h, 160);
       OpenMenu();
-      harness.StepFrames(3);
+      harness.StepFrames(30);  // colour fades settle
       eng::HeadlessBackend backend({w, h, 0});
       const eng::Image shot = backend.Capture(harness.engine().drawList());
       const std::string name = "quelmira_menu_" + std::string(theme) + "_" + std::to_string(w) + "x" +
