@@ -26,6 +26,7 @@
 #include "src/puzzle/rules/bars_services.h"
 #include "src/puzzle/rules/records_services.h"
 #include "src/foundation/string_store.h"
+#include "src/puzzle/record/game_save_kind_support.h"
 #include "src/foundation/ui/kolvu_ui_theme.h"
 #include "engine/backend/headless_backend.h"
 #include "engine/platform/png.h"
@@ -619,10 +620,24 @@ TEST_F(MenuSceneTest, AfterAWinNeitherBackNorEscapeReturnsToTheFrozenBoard) {
   EXPECT_TRUE(MenuShown());
   Menu().BackToGame();
   EXPECT_TRUE(MenuShown());
+  // The won game is offered to the library with its solution.
+  Menu().ManageGames();
+  EXPECT_EQ(panel.request.options.defaultKind, GameSaveKind::WithSolution);
+  EXPECT_TRUE(GameSaveKindSupport::HasSolution(&CurrentGame()));
+  EXPECT_FALSE(panel.request.options.canSelectCurrentGame(GameSaveKind::WithState));
+  StringStore& store = disp->MyUserConf->MyUserGames;
+  EXPECT_FALSE(panel.Save(store, "won_state", GameSaveKind::WithState));
+  ASSERT_TRUE(panel.Save(store, "won", GameSaveKind::WithSolution));
+  EXPECT_TRUE(Game::FromJson(*store.Load("won")).sol.has_value());
   Menu().NewGameButton()->onClick.Emit();
   harness.StepFrames(3);
   EXPECT_FALSE(MenuShown());
   EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  // Loaded again, a solved game opens read-only with its solution shown.
+  Menu().ManageGames();
+  panel.Load(store, "won");
+  harness.StepFrames(3);
+  EXPECT_TRUE(Logic().IsShowSolutionMode());
 }
 
 TEST_F(MenuSceneTest, ShowsTheSolutionReadOnlyAndANewGameHidesItAgain) {
@@ -744,6 +759,26 @@ TEST_F(MenuSceneTest, ACreatorGameIsBuiltSavedAndPlayedBackAsAPlayer) {
   // The player reaches the target the creator set.
   Enter(2, 0, 5);
   EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
+}
+
+TEST_F(MenuSceneTest, OutOfTheTutorialNewGameIsAPlayerGameAndTheSwitchGoesToTheCreator) {
+  Start();
+  OpenMenu();
+  Menu().TutorialButton()->onClick.Emit();
+  harness.StepFrames(3);
+  ASSERT_EQ(disp->GameMode(), GameModeType::Tutorial);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_FALSE(Menu().CanSaveCurrentGame());
+  EXPECT_FALSE(Menu().EvaluateCanShowSolution());
+  Menu().NewGame();
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->GameMode(), GameModeType::Vezuzazuv);
+  Menu().OnTutorialClicked();
+  harness.StepFrames(3);
+  Menu().ToCreatorPlayer();
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->GameMode(), GameModeType::Hexcreator);
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
 }
 
 // Pictures of the open menu for review by eye, in both themes and in a portrait and a landscape
