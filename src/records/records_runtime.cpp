@@ -36,4 +36,15 @@ bool RecordsRuntime::TryConsumePendingGame(DispatcherScript& disp) {
   return true;
 }
 
+void RecordsRuntime::OpenPanel(DispatcherScript&, UserGamesPanelRequest request) {
+  panelRequest = std::move(request);
+  panelOpen = true;
+}
+
+void RecordsRuntime::ClosePanel() {
+  if (!panelOpen) return;
+  panelOpen = false;
+  if (panelRequest.onClosed) panelRequest.onClosed();
+}
+
 }  // namespace qm

@@ -29,6 +29,13 @@
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/online_services.h"
 #include "src/puzzle/rules/bars_services.h"
+#include "src/puzzle/rules/records_services.h"
+#include "src/foundation/string_store.h"
+#include "src/puzzle/record/game_save_kind_support.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
+#include "engine/backend/headless_backend.h"
+#include "engine/platform/png.h"
+#include "testing/screenshot_path.h"
 #include "testing/foundation/temp_dir_testing.h"
 #include "src/foundation/user_conf.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
@@ -145,6 +152,20 @@ class ShellSceneTest : public test_support::ShellSceneState {
     const std::string text = NumberRepresentation::Active().Format(value);
     for (char c : text) TapKey(c == '-' ? KeyCode::Minus : static_cast<KeyCode>(c));
     TapKey(KeyCode::Return);
+  }
+
+  // Types the game's solution until the last target is reached.
+  void Win(const Game& game) {
+    for (const GameEntry& cell : *game.sol) {
+      if (disp->MainState() == MainStateType::OuterGame) break;
+      if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
+      Enter(cell[0], cell[1], cell[2]);
+    }
+    if (disp->MainState() != MainStateType::OuterGame) {
+      const GameCell target = game.getTarget(0);
+      Enter(target.x, target.y, target.v);
+    }
+    harness.StepFrames(2);
   }
 
   // Before the UI is installed, so canvases draw over the world.
@@ -685,6 +706,317 @@ void ShellSceneTest::CheckTheWinAt(int width, int height) {
 
 TEST_F(ShellSceneTest, AWonGameBlinksItsPathAndTheOverlayCutsNoKeyOnAPhone) { CheckTheWinAt(540, 960); }
 TEST_F(ShellSceneTest, AWonGameBlinksItsPathAndTheOverlayCutsNoKeyInFullHd) { CheckTheWinAt(1080, 1920); }
+// The library panel as the menu sees it: it keeps what the menu hands over and saves into and
+// loads from the user's saved-games tree the way the panel's buttons do.
+class FakeLibraryPanel final : public RecordsServices {
+ public:
+  FakeLibraryPanel() { Install(this); }
+  ~FakeLibraryPanel() override { Install(nullptr); }
+
+  bool IsPanelOpen() const override { return open; }
+  void OpenPanel(DispatcherScript&, UserGamesPanelRequest r) override {
+    request = std::move(r);
+    open = true;
+  }
+  void ClosePanel() override { open = false; }
+
+  bool Save(StringStore& store, const std::string& path, GameSaveKind kind) {
+    const std::optional<std::string> text = request.saveText(kind, std::nullopt, true);
+    if (!text) return false;
+    store.Save(path, *text);
+    return true;
+  }
+  void Load(const StringStore& store, const std::string& path) {
+    const std::optional<std::string> text = store.Load(path);
+    ASSERT_TRUE(text.has_value());
+    request.onGameLoaded(Game::FromJson(*text), path);
+  }
+
+  UserGamesPanelRequest request;
+  bool open = false;
+};
+
+class MenuSceneTest : public ShellSceneTest {
+ protected:
+  MenuControllerScript& Menu() const { return *disp->MenuControllerSCR; }
+  void OpenMenu() {
+    disp->ShowOnly(disp->MenuControllerGO);
+    harness.StepFrames(1);
+  }
+  void PressKey(KeyCode key) {
+    input.script().Press(key);
+    harness.StepFrames(2);
+  }
+  bool MenuShown() const { return disp->MenuControllerGO->activeSelf(); }
+  // Every cell's text and state, row by row.
+  std::vector<std::pair<std::string, HexaState>> Board() const {
+    std::vector<std::pair<std::string, HexaState>> cells;
+    const auto* grid = screen->PlayFieldScript()->HpArr();
+    for (int x = 0; x < grid->GetColumnCount(); ++x) {
+      for (int y = 0; y < grid->GetRowCount(x); ++y) cells.emplace_back(Cell(x, y)->Text(), Cell(x, y)->MyState());
+    }
+    return cells;
+  }
+  // The first solution cell that is not a source, i.e. one the player can fill.
+  GameEntry FirstPlayerCell() const {
+    for (const GameEntry& e : *CurrentGame().sol) {
+      if (Cell(e[0], e[1])->MyState() != HexaState::Source) return e;
+    }
+    return CurrentGame().sol->front();
+  }
+
+  FakeLibraryPanel panel;
+};
+
+TEST_F(MenuSceneTest, NewGameAndBackFromTheButtonsAndTheKeyboard) {
+  Start();
+  const Game first = CurrentGame();
+  OpenMenu();
+  EXPECT_TRUE(Menu().BackButton()->interactable());
+  // Escape goes back to the untouched game.
+  PressKey(KeyCode::Escape);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_TRUE(disp->GameControllerGO->activeSelf());
+  EXPECT_EQ(CurrentGame(), first);
+  // Return on the first focus, New game, starts another game.
+  OpenMenu();
+  PressKey(KeyCode::Return);
+  harness.StepFrames(2);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_NE(CurrentGame(), first);
+}
+
+TEST_F(MenuSceneTest, AfterAWinNeitherBackNorEscapeReturnsToTheFrozenBoard) {
+  SaveSettings([](GameSettings& s) { s.CurrentGameLevel = 3; });
+  Start();
+  Win(CurrentGame());
+  ASSERT_EQ(disp->MainState(), MainStateType::OuterGame);
+  OpenMenu();
+  EXPECT_FALSE(Menu().BackButton()->interactable());
+  EXPECT_FALSE(Menu().ShowSolutionButton()->interactable());
+  PressKey(KeyCode::Escape);
+  EXPECT_TRUE(MenuShown());
+  Menu().BackToGame();
+  EXPECT_TRUE(MenuShown());
+  // The won game is offered to the library with its solution.
+  Menu().ManageGames();
+  EXPECT_EQ(panel.request.options.defaultKind, GameSaveKind::WithSolution);
+  EXPECT_TRUE(GameSaveKindSupport::HasSolution(&CurrentGame()));
+  EXPECT_FALSE(panel.request.options.canSelectCurrentGame(GameSaveKind::WithState));
+  StringStore& store = disp->MyUserConf->MyUserGames;
+  EXPECT_FALSE(panel.Save(store, "won_state", GameSaveKind::WithState));
+  ASSERT_TRUE(panel.Save(store, "won", GameSaveKind::WithSolution));
+  EXPECT_TRUE(Game::FromJson(*store.Load("won")).sol.has_value());
+  Menu().NewGameButton()->onClick.Emit();
+  harness.StepFrames(3);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  // Loaded again, a solved game opens read-only with its solution shown.
+  Menu().ManageGames();
+  panel.Load(store, "won");
+  harness.StepFrames(3);
+  EXPECT_TRUE(Logic().IsShowSolutionMode());
+}
+
+TEST_F(MenuSceneTest, ShowsTheSolutionReadOnlyAndANewGameHidesItAgain) {
+  Start();
+  const GameEntry cell = FirstPlayerCell();
+  Enter(cell[0], cell[1], cell[2] + 1);
+  OpenMenu();
+  ASSERT_TRUE(Menu().ShowSolutionButton()->interactable());
+  Menu().ShowSolutionButton()->onClick.Emit();
+  harness.StepFrames(2);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_TRUE(Logic().IsShowSolutionMode());
+  for (const GameEntry& e : *CurrentGame().sol) {
+    EXPECT_EQ(Cell(e[0], e[1])->Text(), NumberRepresentation::Active().Format(e[2]));
+  }
+  // Read-only: a typed value does not land.
+  Enter(cell[0], cell[1], cell[2] + 1);
+  EXPECT_EQ(Cell(cell[0], cell[1])->Text(), NumberRepresentation::Active().Format(cell[2]));
+  OpenMenu();
+  EXPECT_FALSE(Menu().ShowSolutionButton()->interactable());
+  Menu().NewGame();
+  harness.StepFrames(3);
+  EXPECT_FALSE(Logic().IsShowSolutionMode());
+  OpenMenu();
+  EXPECT_TRUE(Menu().ShowSolutionButton()->interactable());
+}
+
+TEST_F(MenuSceneTest, TheLibraryOpensForTheCurrentGameAndEveryReturnToTheGameClosesIt) {
+  Start();
+  Menu().ManageGames();
+  EXPECT_TRUE(panel.IsPanelOpen());
+  EXPECT_EQ(panel.request.defaultName.size(), 15u);  // yyyyMMdd_HHmmss
+  EXPECT_EQ(panel.request.options.defaultKind, GameSaveKind::TaskOnly);
+  EXPECT_TRUE(panel.request.canSaveCurrentGame());
+  EXPECT_TRUE(panel.request.options.canSelectCurrentGame(GameSaveKind::TaskOnly));
+  EXPECT_FALSE(panel.request.options.canSelectCurrentGame(GameSaveKind::WithSolution));
+  EXPECT_FALSE(panel.request.options.canSelectCurrentGame(GameSaveKind::WithState));
+  OpenMenu();
+  Menu().BackToGame();
+  EXPECT_FALSE(panel.IsPanelOpen());
+  Menu().ManageGames();
+  Menu().NewGame();
+  EXPECT_FALSE(panel.IsPanelOpen());
+}
+
+TEST_F(MenuSceneTest, AHalfPlayedGameSavedIntoTheTreeComesBackCellForCell) {
+  Start();
+  const GameEntry cell = FirstPlayerCell();
+  Enter(cell[0], cell[1], cell[2]);
+  const auto board = Board();
+  const Game played = CurrentGame();
+  StringStore& store = disp->MyUserConf->MyUserGames;
+  Menu().ManageGames();
+  EXPECT_FALSE(panel.Save(store, "Tavrimel/mine/done", GameSaveKind::WithSolution));  // not solved yet
+  ASSERT_TRUE(panel.Save(store, "Tavrimel/mine/half", GameSaveKind::WithState));
+
+  Menu().NewGame();
+  harness.StepFrames(3);
+  ASSERT_NE(Board(), board);
+
+  Menu().ManageGames();
+  panel.Load(store, "Tavrimel/mine/half");
+  harness.StepFrames(3);
+  EXPECT_FALSE(panel.IsPanelOpen());
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_EQ(CurrentGame().s, played.s);
+  EXPECT_EQ(Board(), board);
+  EXPECT_FALSE(Logic().IsShowSolutionMode());
+}
+
+TEST_F(MenuSceneTest, ACreatorGameIsBuiltSavedAndPlayedBackAsAPlayer) {
+  Start();
+  OpenMenu();
+  EXPECT_EQ(Menu().CreatorPlayerButton()->GetComponentInChildren<eng::UiText>()->text(),
+            HexLocalization::Get("menu.to_creator"));
+  Menu().CreatorPlayerButton()->onClick.Emit();
+  harness.StepFrames(3);
+  ASSERT_EQ(disp->GameMode(), GameModeType::Hexcreator);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_EQ(screen->CurrentFieldSessionMode(), FieldSessionMode::Edit);
+  for (const auto& [text, state] : Board()) EXPECT_TRUE(text.empty()) << text;
+
+  // Sources 2 and 3 side by side, their sum 5 as the target next to them.
+  const auto mark = [&](int x, int y, int value, KeyCode key) {
+    Enter(x, y, value);
+    Tap(Cell(x, y));
+    TapKey(key);
+    TapKey(KeyCode::Return);
+  };
+  mark(0, 0, 2, KeyCode::S);
+  mark(1, 0, 3, KeyCode::S);
+  mark(2, 0, 5, KeyCode::T);
+  EXPECT_EQ(Cell(0, 0)->MyState(), HexaState::Source);
+  EXPECT_EQ(Cell(2, 0)->MyState(), HexaState::Target);
+
+  StringStore& store = disp->MyUserConf->MyUserGames;
+  Menu().ManageGames();
+  ASSERT_TRUE(panel.Save(store, "Tavrimel/made", GameSaveKind::TaskOnly));
+  const Game saved = Game::FromJson(*store.Load("Tavrimel/made"));
+  EXPECT_EQ(saved.s.size(), 2u);
+  EXPECT_EQ(saved.t.size(), 1u);
+  EXPECT_EQ(disp->GameListWorking.GetSelected()->s, saved.s);
+
+  OpenMenu();
+  EXPECT_FALSE(Menu().ShowSolutionButton()->interactable());
+  EXPECT_EQ(Menu().CreatorPlayerButton()->GetComponentInChildren<eng::UiText>()->text(),
+            HexLocalization::Get("menu.to_player"));
+  Menu().ToCreatorPlayer();
+  harness.StepFrames(3);
+  ASSERT_EQ(disp->GameMode(), GameModeType::Vezuzazuv);
+
+  Menu().ManageGames();
+  panel.Load(store, "Tavrimel/made");
+  harness.StepFrames(3);
+  ASSERT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_EQ(disp->GameMode(), GameModeType::Vezuzazuv);
+  EXPECT_EQ(Cell(0, 0)->MyState(), HexaState::Source);
+  EXPECT_EQ(Cell(0, 0)->Text(), "2");
+  // The player reaches the target the creator set.
+  Enter(2, 0, 5);
+  EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
+}
+
+TEST_F(MenuSceneTest, OutOfTheTutorialNewGameIsAPlayerGameAndTheSwitchGoesToTheCreator) {
+  Start();
+  OpenMenu();
+  Menu().TutorialButton()->onClick.Emit();
+  harness.StepFrames(3);
+  ASSERT_EQ(disp->GameMode(), GameModeType::Tutorial);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_FALSE(Menu().CanSaveCurrentGame());
+  EXPECT_FALSE(Menu().EvaluateCanShowSolution());
+  Menu().NewGame();
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->GameMode(), GameModeType::Vezuzazuv);
+  Menu().OnTutorialClicked();
+  harness.StepFrames(3);
+  Menu().ToCreatorPlayer();
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->GameMode(), GameModeType::Hexcreator);
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+}
+
+// Pictures of the open menu for review by eye, in both themes and in a portrait and a landscape
+// window.
+TEST_F(MenuSceneTest, MenuScreenshots) {
+  Start();
+  for (const char* theme : {"classic", "dark"}) {
+    KolvuUiStyleProvider::ApplyStyleCode(theme);
+    KolvuUiStyleProvider::ApplyAndRefresh();
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1600, 900}}) {
+      harness.SetScreen(w, h, 160);
+      OpenMenu();
+      harness.StepFrames(30);  // colour fades settle
+      eng::HeadlessBackend backend({w, h, 0});
+      const eng::Image shot = backend.Capture(harness.engine().drawList());
+      const std::string name = "quelmira_menu_" + std::string(theme) + "_" + std::to_string(w) + "x" +
+                               std::to_string(h) + ".png";
+      ASSERT_TRUE(eng::WritePNG(shot, qm::testing::ScreenshotPath(name)));
+      // The first button is lit: the menu really is drawn over the whole window.
+      EXPECT_TRUE(Menu().NewGameButton()->IsActive());
+    }
+  }
+  KolvuUiStyleProvider::ApplyStyleCode("classic");
+}
+
+TEST(MenuRulesTest, ShowSolutionSavesAndLoadsFollowTheModeAndState) {
+  using M = MenuControllerScript;
+  EXPECT_TRUE(M::CanShowSolution(GameModeType::Vezuzazuv, FieldSessionMode::GeneratedPlay, MainStateType::InGame, true,
+                                 false));
+  for (auto [mode, session, state, has, shown] :
+       {std::tuple{GameModeType::Hexcreator, FieldSessionMode::GeneratedPlay, MainStateType::InGame, true, false},
+        {GameModeType::Tutorial, FieldSessionMode::GeneratedPlay, MainStateType::InGame, true, false},
+        {GameModeType::Vezuzazuv, FieldSessionMode::OwnPlay, MainStateType::InGame, true, false},
+        {GameModeType::Vezuzazuv, FieldSessionMode::CompetitionPlay, MainStateType::InGame, true, false},
+        {GameModeType::Vezuzazuv, FieldSessionMode::GeneratedPlay, MainStateType::OuterGame, true, false},
+        {GameModeType::Vezuzazuv, FieldSessionMode::GeneratedPlay, MainStateType::InGame, false, false},
+        {GameModeType::Vezuzazuv, FieldSessionMode::GeneratedPlay, MainStateType::InGame, true, true}}) {
+    EXPECT_FALSE(M::CanShowSolution(mode, session, state, has, shown));
+  }
+  EXPECT_EQ(M::DefaultSaveKind(MainStateType::OuterGame, false), GameSaveKind::WithSolution);
+  EXPECT_EQ(M::DefaultSaveKind(MainStateType::InGame, true), GameSaveKind::WithSolution);
+  EXPECT_EQ(M::DefaultSaveKind(MainStateType::InGame, false), GameSaveKind::TaskOnly);
+  EXPECT_EQ(M::ResolveLoadGameMode(GameModeType::Tutorial), GameModeType::Vezuzazuv);
+  EXPECT_EQ(M::ResolveLoadGameMode(GameModeType::Hexcreator), GameModeType::Hexcreator);
+
+  // A loaded game with a solution and state loses the solution and goes on from the state.
+  Game both;
+  both.sol = GameEntries{{1, 1, 4}};
+  both.st = GameEntries{{1, 1, 4}};
+  EXPECT_FALSE(M::ShouldEnterShowSolutionAfterLoad(GameModeType::Vezuzazuv, both));
+  M::ApplyLoadedGameForPlayMode(GameModeType::Vezuzazuv, both);
+  EXPECT_FALSE(both.sol.has_value());
+  Game solved;
+  solved.sol = GameEntries{{1, 1, 4}};
+  EXPECT_TRUE(M::ShouldEnterShowSolutionAfterLoad(GameModeType::Vezuzazuv, solved));
+  M::ApplyLoadedGameForPlayMode(GameModeType::Vezuzazuv, solved);
+  EXPECT_TRUE(solved.sol.has_value());
+  EXPECT_FALSE(M::ShouldEnterShowSolutionAfterLoad(GameModeType::Hexcreator, solved));
+}
 
 }  // namespace
 }  // namespace qm

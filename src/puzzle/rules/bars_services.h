@@ -86,6 +86,9 @@ class BarsServices : public ServiceSlot<BarsServices> {
     return nullptr;
   }
   virtual void GameListClear() {}
+  // GameListSessionController.Begin: plays a copy of `list` from its current index; none without
+  // the subsystem.
+  virtual void GameListBegin(DispatcherScript&, const GameList&, const std::optional<std::string>& /*path*/) {}
   // Started on the dispatcher after the last target of a list game.
   virtual eng::Routine GameListHandleSolveRoutine(Game game);
 

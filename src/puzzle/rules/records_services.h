@@ -5,15 +5,33 @@
 // nothing installed the archive post ends at once and there is no panel.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/routine.h"
 #include "src/foundation/service_slot.h"
+#include "src/puzzle/record/game_save_kind.h"
 
 namespace qm {
 
 class DispatcherScript;
 class Game;
+class GameList;
+
+// What the menu hands the library panel when it opens it for the current game.
+struct UserGamesPanelRequest {
+  std::function<void(const Game&, const std::optional<std::string>& path)> onGameLoaded;
+  // (kind, message, current game only) -> the record text, or none when that kind cannot be saved now.
+  std::function<std::optional<std::string>(GameSaveKind, const std::optional<std::string>&, bool)> saveText;
+  SaveGameOptions options;
+  std::string defaultName;
+  std::optional<std::string> initialMessage;
+  std::function<void()> onSaved;
+  std::function<void()> onClosed;
+  std::function<bool()> canSaveCurrentGame;
+  std::function<void(const GameList&, const std::optional<std::string>& path)> onGameListLoaded;
+};
 
 class RecordsServices : public ServiceSlot<RecordsServices> {
  public:
@@ -42,6 +60,9 @@ class RecordsServices : public ServiceSlot<RecordsServices> {
 
   // ---- library panel (UserGamesTreePanelController) ----
   virtual bool IsPanelOpen() const { return false; }
+  // UserGamesTreePanelController.Open: the panel for the current game; none without the subsystem.
+  virtual void OpenPanel(DispatcherScript&, UserGamesPanelRequest) {}
+  virtual void ClosePanel() {}
   // Ends any drag transfer and hides the panel at once.
   virtual void ForceHideForQuit() {}
   virtual void RefreshLocalizedUi() {}
