@@ -1,5 +1,7 @@
 #include "src/records/records_runtime.h"
 
+#include "src/records/game_record_io.h"
+
 #include <utility>
 
 #include "engine/core/log.h"
@@ -45,6 +47,12 @@ void RecordsRuntime::ClosePanel() {
   if (!panelOpen) return;
   panelOpen = false;
   if (panelRequest.onClosed) panelRequest.onClosed();
+}
+
+std::string RecordsRuntime::SerializeGame(const Game& game, GameSaveKind kind, std::string_view msg,
+                                          GameShareFormat format) {
+  const std::optional<GameEntries> state = kind == GameSaveKind::WithState ? game.st : std::nullopt;
+  return GameRecordIo::Serialize(game, kind, state, msg.empty() ? std::optional<std::string_view>() : msg, format);
 }
 
 }  // namespace qm

@@ -15,6 +15,8 @@ class RecordsRuntime final : public RecordsServices {
   bool TryConsumePendingList(DispatcherScript& disp) override;
   bool TryConsumePendingGame(DispatcherScript& disp) override;
 
+  std::string SerializeGame(const Game& game, GameSaveKind kind, std::string_view msg,
+                            GameShareFormat format) override;
   bool IsPanelOpen() const override { return panelOpen; }
   void OpenPanel(DispatcherScript&, UserGamesPanelRequest request) override;
   void ClosePanel() override;

@@ -304,11 +304,11 @@ bool MenuControllerScript::CanSelectSaveKind(GameSaveKind kind, bool wholeList) 
                                                                hasState);
 }
 
-std::optional<std::string> MenuControllerScript::SerializeOne(Game game, GameSaveKind kind,
-                                                              const std::optional<std::string>& msg) {
-  game.ApplyLoadSaveKind(kind);
-  if (msg && !msg->empty()) game.msg = GameMessage::Clamp(*msg);
-  return game.ToJson();
+std::optional<std::string> MenuControllerScript::SerializeOne(const Game& game, GameSaveKind kind,
+                                                              const std::optional<std::string>& msg) const {
+  const GameSettings* settings = SettingsOf(disp);
+  return RecordsServices::Current().SerializeGame(game, kind, msg.value_or(""),
+                                                  settings ? settings->ShareFormat : GameShareFormat::Classic);
 }
 
 std::optional<std::string> MenuControllerScript::SerializeGameForSave(GameSaveKind kind, GameLogic* gl,

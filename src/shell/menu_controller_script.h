@@ -96,7 +96,7 @@ class MenuControllerScript final : public eng::Component {
   void StartFreshEditorSession();
   std::optional<std::string> SerializeCreatorGame(GameSaveKind kind, GameLogic& gl, const std::optional<std::string>& msg,
                                                   bool currentGameOnly);
-  static std::optional<std::string> SerializeOne(Game game, GameSaveKind kind, const std::optional<std::string>& msg);
+  std::optional<std::string> SerializeOne(const Game& game, GameSaveKind kind, const std::optional<std::string>& msg) const;
 
   DispatcherScript* disp = nullptr;
   eng::UiText* title = nullptr;

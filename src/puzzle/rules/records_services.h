@@ -11,6 +11,7 @@
 
 #include "engine/core/routine.h"
 #include "src/foundation/service_slot.h"
+#include "src/foundation/settings_enums.h"
 #include "src/puzzle/record/game_save_kind.h"
 
 namespace qm {
@@ -40,6 +41,10 @@ class RecordsServices : public ServiceSlot<RecordsServices> {
   // GameArchiveClient.PostSolveRoutine: posts a solved game with its solution's complexity; only
   // logs failures.
   virtual eng::Routine PostSolveRoutine(Game game, int32_t solutionValue);
+
+  // GameRecordIo.Serialize: the record text of a game prepared for `kind` in the share format; without
+  // the subsystem the game's own JSON whatever the format.
+  virtual std::string SerializeGame(const Game& game, GameSaveKind kind, std::string_view msg, GameShareFormat format);
 
   // ---- links that opened the app (GameDeepLinkLoader) ----
   // Reads the link the app was started with into the pending slots; once per start.
