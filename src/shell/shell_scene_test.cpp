@@ -135,16 +135,7 @@ class ShellSceneTest : public test_support::ShellSceneState {
   void PlayToTheWin() {
     const Game game = CurrentGame();
     ASSERT_TRUE(game.sol && !game.sol->empty());
-    for (const GameEntry& cell : *game.sol) {
-      if (disp->MainState() == MainStateType::OuterGame) break;
-      if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
-      Enter(cell[0], cell[1], cell[2]);
-    }
-    if (disp->MainState() != MainStateType::OuterGame) {
-      const GameCell target = game.getTarget(0);
-      Enter(target.x, target.y, target.v);
-    }
-    harness.StepFrames(2);
+    Win(game);
   }
   // The value typed on the keypad and confirmed with OK.
   void Enter(int x, int y, int value) {
