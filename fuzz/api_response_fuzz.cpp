@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as the game server's answers and the server configuration text: the error
-// detail of a failure body, the token answer and the profile record. Nothing may crash; a detail
+// detail of a failure body, the token answer, the profile and the anonymous player's records. Nothing may crash; a detail
 // stays within its cap; a configuration keeps a time-out above 0 and a base URL without a
 // trailing '/'.
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "src/online/anonymous_user_api.h"
 #include "src/online/api_error_detail_parser.h"
 #include "src/online/vestro_api_client.h"
 #include "src/online/vestro_api_config.h"
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (qm::ApiErrorDetailParser::CapDetail(text).size() > qm::ApiErrorDetailParser::MaxDetailBytes) std::abort();
   (void)qm::ApiTokenResponse::FromJson(text);
   (void)qm::ApiUserProfileResponse::FromJson(text);
+  (void)qm::ApiAnonymousUserResponse::FromJson(text);
+  (void)qm::ApiUserPrefsResponse::FromJson(text);
 
   qm::VestroAPIConfig::Reset();
   qm::VestroAPIConfig::ApplyText(text);

@@ -16,21 +16,6 @@ using testing::ScriptedReply;
 
 class VestroAPIClientTest : public testing::OnlineTest {
  public:
-  // A verified account of the server, logged in through the client; the session holds its tokens.
-  void LogInNewAccount(const std::string& name) {
-    const testing::ApiClient api(server);
-    const nlohmann::json account = {{"username", name}, {"email", name + "@example.org"}, {"password", "password1"}};
-    ASSERT_EQ(api.Call("POST", "/auth/register", account.dump()).status, 201);
-    const auto token = server.MailToken(name + "@example.org");
-    ASSERT_TRUE(token);
-    ASSERT_EQ(api.Call("POST", "/auth/verify-email", nlohmann::json{{"token", *token}}.dump()).status, 200);
-    const ApiResult login = Call("POST", "/auth/login", nlohmann::json{{"login", name}, {"password", "password1"}}.dump());
-    ASSERT_TRUE(login.Success) << login.Body;
-    const auto tokens = ApiTokenResponse::FromJson(login.Body);
-    ASSERT_TRUE(tokens);
-    AuthSession::Instance().SetTokens(tokens->access_token, tokens->refresh_token, false);
-  }
-
   // A signed-in session with tokens the server never issued, user 12 and its offline copy.
   void FakeSessionWithOfflineCopy() {
     AuthSession& session = AuthSession::Instance();

@@ -1,5 +1,8 @@
 #include "src/online/vestro_online_services.h"
 
+#include "src/online/anonymous_user_api.h"
+#include "src/online/share_link_apis.h"
+
 #include "src/online/auth_session.h"
 #include "src/online/user_offline_prefs_cache.h"
 #include "src/online/vestro_api_client.h"
@@ -38,6 +41,33 @@ void VestroOnlineServices::ProbeNow() { VestroConnectivityService::ProbeNow(); }
 eng::Routine VestroOnlineServices::PostJson(std::string path, std::string jsonBody,
                                             std::function<void(ApiResult)> onComplete, bool useAuth) {
   return VestroAPIClient::PostJson(std::move(path), std::move(jsonBody), std::move(onComplete), useAuth);
+}
+
+eng::Routine VestroOnlineServices::PutScore(std::string installationId, int64_t totalScore,
+                                            std::function<void(ApiResult, bool)> onComplete) {
+  return AnonymousUserApi::PutScore(
+      std::move(installationId), totalScore,
+      [onComplete = std::move(onComplete)](ApiResult result, std::optional<ApiAnonymousUserResponse> user) {
+        if (onComplete) onComplete(std::move(result), user.has_value());
+      });
+}
+
+eng::Routine VestroOnlineServices::GetMe(std::string installationId,
+                                         std::function<void(ApiResult, std::optional<AnonymousProfile>)> onComplete) {
+  return AnonymousUserApi::GetMe(
+      std::move(installationId),
+      [onComplete = std::move(onComplete)](ApiResult result, std::optional<ApiAnonymousUserResponse> user) {
+        std::optional<AnonymousProfile> profile;
+        if (user) profile = AnonymousProfile{user->short_name, user->long_name, user->total_score};
+        if (onComplete) onComplete(std::move(result), std::move(profile));
+      });
+}
+
+eng::Routine VestroOnlineServices::GetUrlShort(std::string id, std::function<void(ApiResult, std::string)> onComplete) {
+  return UrlShortsApi::Get(std::move(id), [onComplete = std::move(onComplete)](
+                                              ApiResult result, std::optional<UrlShortsApi::FetchResult> found) {
+    if (onComplete) onComplete(std::move(result), found ? found->target : std::string());
+  });
 }
 
 void VestroOnlineServices::SavePendingOfflineCopy(UserConf& userConf, int32_t userId) {

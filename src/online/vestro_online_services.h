@@ -1,8 +1,8 @@
 #pragma once
 
 // The online subsystem behind its seam: the server client, the account session, the connectivity
-// monitor and the per-account offline copy. What is not built yet (synchronisation, the anonymous
-// score push, the account screen and the prompts) keeps the seam's offline answers.
+// monitor, the per-account offline copy, the anonymous player's calls and short links. What is not
+// built yet (synchronisation, the account screen and the prompts) keeps the seam's offline answers.
 
 #include "src/foundation/online_services.h"
 
@@ -26,6 +26,11 @@ class VestroOnlineServices : public OnlineServices {
 
   eng::Routine PostJson(std::string path, std::string jsonBody, std::function<void(ApiResult)> onComplete,
                         bool useAuth) override;
+  eng::Routine PutScore(std::string installationId, int64_t totalScore,
+                        std::function<void(ApiResult, bool)> onComplete) override;
+  eng::Routine GetMe(std::string installationId,
+                     std::function<void(ApiResult, std::optional<AnonymousProfile>)> onComplete) override;
+  eng::Routine GetUrlShort(std::string id, std::function<void(ApiResult, std::string)> onComplete) override;
 
   void SavePendingOfflineCopy(UserConf& userConf, int32_t userId) override;
   void ClearOfflineUserGames(int32_t userId) override;

@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <string>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/object.h"
 #include "engine/platform/application.h"
@@ -98,6 +102,34 @@ class OnlineTest : public ::testing::Test {
     EXPECT_TRUE(RunToEnd(std::move(routine), 15)) << method << " " << path;
     EXPECT_EQ(calls, 1) << method << " " << path;
     return result;
+  }
+
+  // Runs one call; what its single delivery carried (the test fails on more or fewer deliveries).
+  template <class Record, class Start>
+  std::pair<ApiResult, std::optional<Record>> RunForRecord(Start start) {
+    int calls = 0;
+    std::pair<ApiResult, std::optional<Record>> got;
+    EXPECT_TRUE(RunToEnd(start([&](ApiResult r, std::optional<Record> record) {
+      ++calls;
+      got = {std::move(r), std::move(record)};
+    })));
+    EXPECT_EQ(calls, 1);
+    return got;
+  }
+
+  // A verified account of the server, logged in through the client; the session holds its tokens.
+  void LogInNewAccount(const std::string& name) {
+    const testing::ApiClient api(server);
+    const nlohmann::json account = {{"username", name}, {"email", name + "@example.org"}, {"password", "password1"}};
+    ASSERT_EQ(api.Call("POST", "/auth/register", account.dump()).status, 201);
+    const auto token = server.MailToken(name + "@example.org");
+    ASSERT_TRUE(token);
+    ASSERT_EQ(api.Call("POST", "/auth/verify-email", nlohmann::json{{"token", *token}}.dump()).status, 200);
+    const ApiResult login = Call("POST", "/auth/login", nlohmann::json{{"login", name}, {"password", "password1"}}.dump());
+    ASSERT_TRUE(login.Success) << login.Body;
+    const auto tokens = ApiTokenResponse::FromJson(login.Body);
+    ASSERT_TRUE(tokens);
+    AuthSession::Instance().SetTokens(tokens->access_token, tokens->refresh_token, false);
   }
 
   // Requests the server logged for the path (without "/api/v1"), any method when empty.
