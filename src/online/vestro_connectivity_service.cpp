@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/http_client.h"
 #include "src/online/vestro_api_config.h"
@@ -54,7 +55,11 @@ std::string VestroConnectivityService::HealthCheckUrl() {
 void VestroConnectivityService::SetOnlineState(bool online, bool force) {
   State& state = TheState();
   if (!force && online == state.isOnline) return;
+  const bool changed = online != state.isOnline;
   state.isOnline = online;
+  if (changed) {
+    eng::Log::Info(online ? "Connectivity: the game server is online." : "Connectivity: the game server is offline.");
+  }
   OnlineStateChanged().Emit(online);
 }
 
