@@ -21,7 +21,7 @@ class PuzzleNumberRules final : public NumberRules {
 
  private:
   // The facts of the last session set, asked for on every cell check. Active specs are interned
-  // and never change, so the spec's address identifies its facts.
+  // and never change, so a NumberSetSpec's address identifies its facts.
   mutable const NumberSetSpec* sessionSpec_ = nullptr;
   mutable NumberSetFacts sessionFacts_;
 };
