@@ -36,6 +36,7 @@
 #include "src/shell/startup_flow_controller.h"
 #include "testing/foundation/temp_dir_testing.h"
 #include "testing/harness.h"
+#include "testing/shell/shell_scene_testing.h"
 
 namespace qm {
 namespace {
@@ -58,13 +59,7 @@ class StartupScene : public ::testing::Test {
     OnlineServices::Install(nullptr);
     BarsServices::Install(nullptr);
     TutorialServices::Install(nullptr);
-    UserEventMachine::ResetInstanceForTests();
-    AllowedNumbers::ResetForTests();
-    NumberRepresentation::ResetForTests();
-    eng::SceneTemplates::Clear();
-    DispatcherScript::ResetForTests();
-    UserConf::ResetInstance();
-    GameSettings::Standard() = GameSettings();
+    test_support::ResetShellProcessState();
     eng::Application::Reset();
     eng::PlayerPrefs::Close();
   }

@@ -21,6 +21,17 @@
 
 namespace qm::test_support {
 
+// The process-wide state a shell scene leaves behind, back to what a fresh process has.
+inline void ResetShellProcessState() {
+  UserEventMachine::ResetInstanceForTests();
+  AllowedNumbers::ResetForTests();
+  NumberRepresentation::ResetForTests();
+  eng::SceneTemplates::Clear();
+  DispatcherScript::ResetForTests();
+  UserConf::ResetInstance();
+  GameSettings::Standard() = GameSettings();
+}
+
 class ShellSceneState : public ::testing::Test {
  protected:
   ShellSceneState() {
@@ -32,13 +43,7 @@ class ShellSceneState : public ::testing::Test {
     DispatcherScript::ResetForTests();
   }
   ~ShellSceneState() override {
-    UserEventMachine::ResetInstanceForTests();
-    AllowedNumbers::ResetForTests();
-    NumberRepresentation::ResetForTests();
-    eng::SceneTemplates::Clear();
-    DispatcherScript::ResetForTests();
-    UserConf::ResetInstance();
-    GameSettings::Standard() = GameSettings();
+    ResetShellProcessState();
     eng::PlayerPrefs::Close();
   }
 
