@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/puzzle/board/cell_grid.h"
+#include "src/puzzle/board/laid_out_cell_grid.h"
 #include "src/puzzle/board/hexa_grid_layout.h"
 #include "src/puzzle/board/hexa_util.h"
 
@@ -16,41 +17,21 @@ namespace qm {
 // hexagons in columns (see HexaGridLayout). It owns its points and destroys its objects when it is
 // laid out again; a column has no horizontal neighbours.
 template <CellReference Ref>
-class HexaPointArr final : public ICellGrid<Ref> {
+class HexaPointArr final : public LaidOutCellGrid<Ref, HexaGridLayout> {
+  using Base = LaidOutCellGrid<Ref, HexaGridLayout>;
+  using Base::At;
+  using Base::data_;
+  using Base::layout_;
+
  public:
-  using typename ICellGrid<Ref>::Columns;
+  using Base::GetRowCount;
 
-  const Columns& data() const override { return data_; }
-  float CommonMult() const override { return layout_.CommonMult(); }
-  double leftBorderX() const override { return layout_.leftBorderX(); }
-  double rightBorderX() const override { return layout_.rightBorderX(); }
-  double bottomBorderY() const override { return layout_.bottomBorderY(); }
-  double topBorderY() const override { return layout_.topBorderY(); }
-
-  int GetColumnCount() const override { return layout_.ColumnCount(); }
-  int GetRowCount(int x) const override { return layout_.RowCount(x); }
-  bool IndexExists(int x, int y) const override { return layout_.IndexExists(x, y); }
-  const HexaPoint* GetPoint(int x, int y) const override { return layout_.Point(x, y); }
-  Ref GetObj(int x, int y) const override { return IndexExists(x, y) ? data_[x][y] : Ref{}; }
-  Ref GetObj(const HexaPoint& point) const override { return GetObj(point.IdxX(), point.IdxY()); }
-
-  void SetObjByIdx(Ref obj, int x, int y) override { Store(std::move(obj), x, y, "Point by array indexes <"); }
-  void SetObj(Ref obj, int idxX, int idxY) { Store(std::move(obj), idxX, idxY, "Point by position indexes <"); }
-
-  GridIndex getTruncatedCenterIdx() const override {
-    const int x = (GetColumnCount() - 1) / 2;
-    return {x, (GetRowCount(x) - 1) / 2};
-  }
+  void SetObj(Ref obj, int idxX, int idxY) { this->Store(std::move(obj), idxX, idxY, "Point by position indexes <"); }
 
   // The scales are not used: a hexagon's size follows from the rectangle alone.
   void Init(const std::optional<Rectangle>& rect, int colCount, int totHalfRowCount, float /*xScale*/,
             float /*yScale*/) override {
-    for (auto& column : data_) {
-      for (Ref& obj : column) {
-        if (obj) obj->Destroy();
-      }
-    }
-    data_.clear();
+    this->DestroyObjects();
     layout_.Layout(rect, colCount, totHalfRowCount);
     data_.resize(static_cast<size_t>(colCount));
     for (int x = 0; x < colCount; ++x) data_[static_cast<size_t>(x)].resize(static_cast<size_t>(GetRowCount(x)));
@@ -83,33 +64,9 @@ class HexaPointArr final : public ICellGrid<Ref> {
   IndexedObj DownLeftIdxObj(int x, int y) const { return WithIndex(HexaUtil::DownLeftIdx(x, y)); }
   IndexedObj DownRightIdxObj(int x, int y) const { return WithIndex(HexaUtil::DownRightIdx(x, y)); }
 
-  const HexaPoint* getPointByClick(double worldX, double worldY) const override {
-    const GridIndex i = layout_.FindClickedIndex(worldX, worldY);
-    return GetPoint(i.x, i.y);
-  }
-  Ref getObjByClick(double worldX, double worldY) const override {
-    return At(layout_.FindClickedIndex(worldX, worldY));
-  }
-  GridHit<Ref> getIdxAndObjByClick(double worldX, double worldY) const override {
-    const GridIndex i = layout_.FindClickedIndex(worldX, worldY);
-    return {i.x, i.y, At(i)};
-  }
-
-  const HexaGridLayout& Layout() const { return layout_; }
 
  private:
-  Ref At(GridIndex i) const { return GetObj(i.x, i.y); }
   IndexedObj WithIndex(GridIndex i) const { return {i.x, i.y, At(i)}; }
-
-  void Store(Ref obj, int x, int y, const char* prefix) {
-    if (!IndexExists(x, y)) {
-      throw std::invalid_argument(prefix + std::to_string(x) + ", " + std::to_string(y) + "> does not exist");
-    }
-    data_[x][y] = std::move(obj);
-  }
-
-  HexaGridLayout layout_;
-  Columns data_;
 };
 
 }  // namespace qm
