@@ -55,4 +55,8 @@ std::string RecordsRuntime::SerializeGame(const Game& game, GameSaveKind kind, s
   return GameRecordIo::Serialize(game, kind, state, msg.empty() ? std::optional<std::string_view>() : msg, format);
 }
 
+std::string RecordsRuntime::SerializeList(const GameList& list, GameShareFormat format) {
+  return GameRecordIo::SerializeList(list, format);
+}
+
 }  // namespace qm

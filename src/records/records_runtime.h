@@ -15,6 +15,7 @@ class RecordsRuntime final : public RecordsServices {
   bool TryConsumePendingList(DispatcherScript& disp) override;
   bool TryConsumePendingGame(DispatcherScript& disp) override;
 
+  std::string SerializeList(const GameList& list, GameShareFormat format) override;
   std::string SerializeGame(const Game& game, GameSaveKind kind, std::string_view msg,
                             GameShareFormat format) override;
   bool IsPanelOpen() const override { return panelOpen; }

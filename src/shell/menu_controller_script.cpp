@@ -306,26 +306,40 @@ bool MenuControllerScript::CanSelectSaveKind(GameSaveKind kind, bool wholeList) 
 
 std::optional<std::string> MenuControllerScript::SerializeOne(const Game& game, GameSaveKind kind,
                                                               const std::optional<std::string>& msg) const {
+  return RecordsServices::Current().SerializeGame(game, kind, msg.value_or(""), ShareFormat());
+}
+
+GameShareFormat MenuControllerScript::ShareFormat() const {
   const GameSettings* settings = SettingsOf(disp);
-  return RecordsServices::Current().SerializeGame(game, kind, msg.value_or(""),
-                                                  settings ? settings->ShareFormat : GameShareFormat::Classic);
+  return settings ? settings->ShareFormat : GameShareFormat::Classic;
 }
 
 std::optional<std::string> MenuControllerScript::SerializeGameForSave(GameSaveKind kind, GameLogic* gl,
                                                                       const std::optional<std::string>& msg,
                                                                       bool currentGameOnly) {
   if (!gl || !disp) return std::nullopt;
+  BarsServices& bars = BarsServices::Current();
+  int32_t listIndex = 0;
+  const GameList* played = bars.GameListSessionList(listIndex);
+  if (played && played->Count() > 0) {
+    if (!currentGameOnly) {
+      const std::optional<GameList> list = bars.GameListCaptureListForSave(gl, kind, msg);
+      if (!list) return std::nullopt;
+      return RecordsServices::Current().SerializeList(*list, ShareFormat());
+    }
+    const std::optional<Game> game = bars.GameListCaptureCurrentGameForSave(gl, kind, msg);
+    if (!game) return std::nullopt;
+    return SerializeOne(*game, kind, msg);
+  }
   if (disp->GameMode() == GameModeType::Hexcreator) return SerializeCreatorGame(kind, *gl, msg, currentGameOnly);
-  // Whole lists are written by the records subsystem's list writer, not here yet.
   if (!currentGameOnly) return std::nullopt;
   Game* game = gl->CurrentGame();
   if (!game) return std::nullopt;
   Game copy(*game);
   switch (kind) {
     case GameSaveKind::WithState: {
-      if (gl->HasCompleteSolutionOnField()) return std::nullopt;
-      GameEntries cells = gl->CollectStateCellsFromPlayField();
-      if (cells.empty()) return std::nullopt;
+      std::optional<GameEntries> cells = gl->StateCellsForSave();
+      if (!cells) return std::nullopt;
       copy.st = std::move(cells);
       break;
     }
@@ -350,7 +364,16 @@ std::optional<std::string> MenuControllerScript::SerializeCreatorGame(GameSaveKi
   if (!game) return std::nullopt;
   // The board is kept in the working list even when this save is refused.
   working.ReplaceSelected(game);
-  if (!currentGameOnly) return std::nullopt;
+  if (!currentGameOnly) {
+    std::optional<GameList> list = working.BuildForSave(nullptr, msg ? std::optional<std::string_view>(*msg) : std::nullopt);
+    if (!list) return std::nullopt;
+    if (kind == GameSaveKind::WithSolution && !list->IsSolved()) return std::nullopt;
+    if (kind == GameSaveKind::WithState && (list->IsSolved() || !GameSaveKindSupport::HasProgress(&*list))) {
+      return std::nullopt;
+    }
+    list->ApplyLoadSaveKind(kind);
+    return RecordsServices::Current().SerializeList(*list, ShareFormat());
+  }
   const bool hasSolution = GameSaveKindSupport::HasSolution(game);
   const bool hasState = GameSaveKindSupport::HasState(game);
   if (kind == GameSaveKind::WithSolution && !hasSolution) return std::nullopt;

@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
 #include "src/foundation/game_modes.h"
+#include "src/foundation/settings_enums.h"
 #include "src/puzzle/record/game_save_kind.h"
 #include "src/puzzle/rules/main_state_type.h"
 
@@ -96,6 +97,7 @@ class MenuControllerScript final : public eng::Component {
   void StartFreshEditorSession();
   std::optional<std::string> SerializeCreatorGame(GameSaveKind kind, GameLogic& gl, const std::optional<std::string>& msg,
                                                   bool currentGameOnly);
+  GameShareFormat ShareFormat() const;
   std::optional<std::string> SerializeOne(const Game& game, GameSaveKind kind, const std::optional<std::string>& msg) const;
 
   DispatcherScript* disp = nullptr;

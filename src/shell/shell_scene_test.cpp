@@ -53,6 +53,7 @@
 #include "testing/foundation/online_services_testing.h"
 #include "testing/harness.h"
 #include "testing/screenshot_path.h"
+#include "testing/shell/play_screen_driver_testing.h"
 #include "testing/shell/shell_scene_testing.h"
 
 namespace qm {
@@ -60,9 +61,7 @@ namespace {
 
 using eng::KeyCode;
 
-// The curtain holds and rises for 4.5 s and the connectivity probe waits up to 2.5 s more; at 60
-// frames a second the first game is built well within this.
-constexpr int kStartupFrameLimit = 600;
+using test_support::kStartupFrameLimit;
 
 // The bars seam: a competition that may run, and what the shell asks of the bars.
 class FakeBarsSeam final : public BarsServices {
@@ -108,60 +107,28 @@ class ShellSceneTest : public test_support::ShellSceneState {
 
   void Start() {
     disp = BuildShellScene();
-    for (int i = 0; i < kStartupFrameLimit && !(disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame);
-         ++i) {
-      harness.Step();
-    }
-    ASSERT_EQ(disp->MainState(), MainStateType::InGame);
-    harness.StepFrames(2);
+    ASSERT_TRUE(driver.StepPastStartup(*disp));
     screen = disp->GameControllerSCR;
-    ASSERT_NE(screen, nullptr);
   }
 
   GameLogic& Logic() const { return *screen->MyGameLogic(); }
   const Game& CurrentGame() const { return *Logic().CurrentGame(); }
-  HexaScript* Cell(int x, int y) const { return screen->PlayFieldScript()->HpArr()->GetObj(x, y).get(); }
+  HexaScript* Cell(int x, int y) const { return driver.Cell(x, y); }
 
-  void Tap(const HexaScript* cell) {
-    ASSERT_NE(cell, nullptr);
-    const eng::Vec3 world = eng::Transform::Of(*cell->gameObject()).position();
-    const eng::Vec3 point = eng::Camera::main()->WorldToScreenPoint(world);
-    input.script().Tap({point.x, point.y}, 1);
-    harness.StepFrames(3);
-  }
-  void TapKey(KeyCode code) { Tap(screen->ChoiceKey(code)); }
+  void Tap(const HexaScript* cell) { driver.Tap(cell); }
+  void TapKey(KeyCode code) { driver.TapKey(code); }
   void CheckTheWinAt(int width, int height);
   // Types the stored solution, then the target, until the game is won.
-  void PlayToTheWin() {
-    const Game game = CurrentGame();
-    ASSERT_TRUE(game.sol && !game.sol->empty());
-    Win(game);
-  }
+  void PlayToTheWin() { Win(CurrentGame()); }
   // The value typed on the keypad and confirmed with OK.
-  void Enter(int x, int y, int value) {
-    Tap(Cell(x, y));
-    const std::string text = NumberRepresentation::Active().Format(value);
-    for (char c : text) TapKey(c == '-' ? KeyCode::Minus : static_cast<KeyCode>(c));
-    TapKey(KeyCode::Return);
-  }
-
+  void Enter(int x, int y, int value) { driver.Enter(x, y, value); }
   // Types the game's solution until the last target is reached.
-  void Win(const Game& game) {
-    for (const GameEntry& cell : *game.sol) {
-      if (disp->MainState() == MainStateType::OuterGame) break;
-      if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
-      Enter(cell[0], cell[1], cell[2]);
-    }
-    if (disp->MainState() != MainStateType::OuterGame) {
-      const GameCell target = game.getTarget(0);
-      Enter(target.x, target.y, target.v);
-    }
-    harness.StepFrames(2);
-  }
+  void Win(const Game& game) { driver.Win(Game(game)); }
 
   // Before the UI is installed, so canvases draw over the world.
   eng::WorldRenderer world{harness.engine()};
   eng::InputSystem input{harness.engine()};
+  test_support::PlayScreenDriver driver{harness, input};
   DispatcherScript* disp = nullptr;
   GameControllerScript* screen = nullptr;
 };

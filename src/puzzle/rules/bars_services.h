@@ -14,6 +14,8 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "src/foundation/service_slot.h"
+#include "src/puzzle/record/game_list.h"
+#include "src/puzzle/record/game_save_kind.h"
 
 namespace eng {
 class RectTransform;
@@ -22,8 +24,7 @@ class RectTransform;
 namespace qm {
 
 class DispatcherScript;
-class Game;
-class GameList;
+class GameLogic;
 
 // The upper menu bar of the play screen, a component on "UpperMenuController".
 class IUpperMenuController : public eng::Component {
@@ -64,6 +65,9 @@ class BarsServices : public ServiceSlot<BarsServices> {
   virtual void GameMessageBarRefreshMode() {}
   virtual void GameMessageBarRefreshFromGame() {}
   virtual void GameMessageBarSetCompetitionStatus(std::optional<std::string>) {}
+  // The played list's position ("4/10") and its status line; none removes them.
+  virtual void GameMessageBarSetGameListProgress(std::optional<std::string>) {}
+  virtual void GameMessageBarSetGameListStatus(std::optional<std::string>) {}
 
   // ---- awards bar ----
   // The target chip: current target, its value, reached or not.
@@ -91,6 +95,20 @@ class BarsServices : public ServiceSlot<BarsServices> {
   virtual void GameListBegin(DispatcherScript&, const GameList&, const std::optional<std::string>& /*path*/) {}
   // Started on the dispatcher after the last target of a list game.
   virtual eng::Routine GameListHandleSolveRoutine(Game game);
+  // Loads another game of the played list; false when refused.
+  virtual bool GameListSelectGame(int32_t /*index*/) { return false; }
+  // The played list's message; empty without one.
+  virtual std::string GameListMessageForDisplay() const { return ""; }
+  // The played list, or its current game, ready to be saved or shared with `kind`; none when that
+  // kind does not apply now or no list is played.
+  virtual std::optional<GameList> GameListCaptureListForSave(GameLogic*, GameSaveKind,
+                                                             const std::optional<std::string>& /*msg*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<Game> GameListCaptureCurrentGameForSave(GameLogic*, GameSaveKind,
+                                                                const std::optional<std::string>& /*msg*/) {
+    return std::nullopt;
+  }
 
   // ---- competition mailbox ----
   virtual eng::Routine MailboxRefreshRoutine();

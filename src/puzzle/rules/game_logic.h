@@ -173,6 +173,9 @@ class GameLogic final : public IGameLogicState {
   static void AppendPathCells(const HexaScript& target, GameEntries& solution, PositionSet& seen);
   // The player's values as [x, y, v], never the given sources and targets.
   GameEntries CollectStateCellsFromPlayField() const;
+  // The player's values for a save with state: none once the field holds the whole solution or
+  // while it holds no value of the player's.
+  std::optional<GameEntries> StateCellsForSave() const;
   bool HasStateCellsOnField() const;
   void CaptureSolutionOrStateIntoCurrentGame();
   void ApplySolutionCellsToPlayField(const std::optional<GameEntries>& cells);

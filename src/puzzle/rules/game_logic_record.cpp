@@ -120,6 +120,13 @@ void GameLogic::AppendPathCells(const HexaScript& target, GameEntries& solution,
   }
 }
 
+std::optional<GameEntries> GameLogic::StateCellsForSave() const {
+  if (HasCompleteSolutionOnField()) return std::nullopt;
+  GameEntries cells = CollectStateCellsFromPlayField();
+  if (cells.empty()) return std::nullopt;
+  return cells;
+}
+
 GameEntries GameLogic::CollectStateCellsFromPlayField() const {
   GameEntries progress;
   // Targets without a required value are the player's to fill.

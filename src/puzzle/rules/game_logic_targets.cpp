@@ -351,6 +351,7 @@ void GameLogic::RefreshTargetCellPresentation() {
 
 void GameLogic::OnNewGameFromEndOfGame() {
   StopEndOfGameSequence();
+  BarsServices::Current().GameListClear();
   ctr.SetMainState(MainStateType::NewGame);
 }
 

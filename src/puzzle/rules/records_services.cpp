@@ -1,6 +1,7 @@
 #include "src/puzzle/rules/records_services.h"
 
 #include "src/puzzle/record/game.h"
+#include "src/puzzle/record/game_list.h"
 #include "src/puzzle/record/game_message.h"
 
 namespace qm {
@@ -14,6 +15,8 @@ std::string RecordsServices::SerializeGame(const Game& game, GameSaveKind kind, 
   if (!msg.empty()) copy.msg = GameMessage::Clamp(msg);
   return copy.ToJson();
 }
+
+std::string RecordsServices::SerializeList(const GameList& list, GameShareFormat) { return list.ToJson(); }
 
 eng::Routine RecordsServices::ConsumeHostedGameListRoutine(DispatcherScript&) { co_return; }
 

@@ -45,6 +45,9 @@ class RecordsServices : public ServiceSlot<RecordsServices> {
   // GameRecordIo.Serialize: the record text of a game prepared for `kind` in the share format; without
   // the subsystem the game's own JSON whatever the format.
   virtual std::string SerializeGame(const Game& game, GameSaveKind kind, std::string_view msg, GameShareFormat format);
+  // GameRecordIo.SerializeList: the list record in the share format; without the subsystem the
+  // list's own JSON whatever the format.
+  virtual std::string SerializeList(const GameList& list, GameShareFormat format);
 
   // ---- links that opened the app (GameDeepLinkLoader) ----
   // Reads the link the app was started with into the pending slots; once per start.
