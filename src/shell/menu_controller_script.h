@@ -22,6 +22,7 @@ class UiText;
 
 namespace qm {
 
+class AboutOverlayController;
 class DispatcherScript;
 class Game;
 class GameList;
@@ -81,6 +82,7 @@ class MenuControllerScript final : public eng::Component {
   eng::Button* CreatorPlayerButton() const { return creatorPlayerButton; }
   eng::Button* TutorialButton() const { return tutorialButton; }
   eng::Button* QuitButton() const { return quitButton; }
+  AboutOverlayController* AboutOverlay() const { return aboutOverlay; }
 
   void OnEnable() override;
   void OnDestroy() override;
@@ -107,6 +109,7 @@ class MenuControllerScript final : public eng::Component {
   eng::Button* tutorialButton = nullptr;
   eng::Button* aboutButton = nullptr;
   eng::Button* quitButton = nullptr;
+  AboutOverlayController* aboutOverlay = nullptr;
   eng::Subscription themeSubscription;
 };
 

@@ -106,11 +106,17 @@ class ShellSceneTest : public test_support::ShellSceneState {
     GameSettings::Standard() = GameSettings();
   }
 
-  void Start() {
+  // `language`: the button to tap when the first-run language list shows.
+  void Start(const char* language = nullptr) {
     disp = BuildShellScene();
     for (int i = 0; i < kStartupFrameLimit && !(disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame);
          ++i) {
       harness.Step();
+      eng::GameObject* list = harness.Find("LanguageSelectionRoot");
+      if (language && list && list->activeInHierarchy()) {
+        harness.FindComponent<eng::Button>(language)->onClick.Emit();
+        language = nullptr;
+      }
     }
     ASSERT_EQ(disp->MainState(), MainStateType::InGame);
     harness.StepFrames(2);
@@ -350,7 +356,8 @@ TEST_F(ShellSceneTest, AStoreThatCannotBeOpenedIsLeftAloneAndToldOnce) {
   const std::string junk(4096, 'j');
   std::ofstream(file, std::ios::binary) << junk;
   eng::PlayerPrefs::Open(file);
-  Start();
+  // The choice cannot be kept, so the language is asked again.
+  Start("Lang_English");
   eng::GameObject* notice = harness.Find(std::string(GameControllerScript::NoticeName));
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->activeInHierarchy());
