@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/player_prefs.h"
+#include "src/foundation/installation_services.h"
 #include "src/records/game_record_io.h"
 #include "testing/engine/scratch_dir_testing.h"
 
@@ -58,13 +60,23 @@ class QuelmiraProgram : public ::testing::Test {
   eng::testing::ScratchDir dir_;
 };
 
+// A data folder as a first run leaves it: the language was chosen, so the board follows start-up.
+std::string AfterFirstRun(const fs::path& dataDir) {
+  fs::create_directories(dataDir);
+  eng::PlayerPrefs::Open(dataDir / "prefs.sqlite");
+  eng::PlayerPrefs::SetInt(qm::FirstRunLanguageService::SelectedKey, 1);
+  eng::PlayerPrefs::Save();
+  eng::PlayerPrefs::Close();
+  return dataDir.string();
+}
+
 // Frames at 1/60 s past the curtain (4.5 s) and the connectivity probe (2.5 s), so the board shows.
 constexpr const char* kPastStartup = "450";
 
 TEST_F(QuelmiraProgram, HeadlessScreenshotHasTheRequestedSizeAndTheBoard) {
   const fs::path png = dir_ / "x.png";
   const Outcome outcome = Run({"--headless", "--frames", kPastStartup, "--screenshot", png.string(), "--size", "300x500",
-                               "--data-dir", (dir_ / "data").string()});
+                               "--data-dir", AfterFirstRun(dir_ / "data")});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
 
   SDL_Surface* loaded = IMG_Load(png.c_str());
@@ -102,7 +114,7 @@ TEST_F(QuelmiraProgram, FreshStartsDealDifferentGamesAndASeedRepeatsOne) {
     for (const bool withSeed : {false, true}) {
       const fs::path png = dir_ / ("start" + std::to_string(i) + (withSeed ? "s" : "") + ".png");
       std::vector<std::string> args = {"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot",
-                                       png.string(), "--data-dir", (dir_ / ("data" + png.stem().string())).string()};
+                                       png.string(), "--data-dir", AfterFirstRun(dir_ / ("data" + png.stem().string()))};
       if (withSeed) args.insert(args.end(), {"--seed", "99"});
       ASSERT_EQ(Run(args).exitCode, 0);
       (withSeed ? seeded : unseeded).insert(ReadFile(png));
@@ -124,7 +136,7 @@ TEST_F(QuelmiraProgram, TheOpeningLinkIsTheFirstGame) {
   const auto shot = [&](const std::string& name, const std::string& seed, const std::string& url) {
     const fs::path png = dir_ / (name + ".png");
     std::vector<std::string> args = {"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot", png.string(),
-                                     "--data-dir", (dir_ / ("data" + name)).string(), "--seed", seed};
+                                     "--data-dir", AfterFirstRun(dir_ / ("data" + name)), "--seed", seed};
     if (!url.empty()) args.insert(args.end(), {"--open", url});
     const Outcome outcome = Run(args);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
@@ -148,7 +160,7 @@ TEST_F(QuelmiraProgram, TheDensityScalesTheText) {
   for (const char* dpi : {"120", "480", "640"}) {
     const fs::path png = dir_ / (std::string("dpi") + dpi + ".png");
     ASSERT_EQ(Run({"--headless", "--frames", kPastStartup, "--seed", "5", "--dpi", dpi, "--screenshot", png.string(),
-                   "--data-dir", (dir_ / (std::string("data") + dpi)).string()})
+                   "--data-dir", AfterFirstRun(dir_ / (std::string("data") + dpi))})
                   .exitCode,
               0);
     shots.push_back(ReadFile(png));

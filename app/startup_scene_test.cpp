@@ -51,6 +51,8 @@ class StartupScene : public ::testing::Test {
  protected:
   StartupScene() {
     eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
+    // As after a first run; the test of a fresh folder deletes the key.
+    FirstRunLanguageService::MarkSelected();
     InstallSubsystems();
   }
   ~StartupScene() override {
@@ -93,6 +95,19 @@ class StartupScene : public ::testing::Test {
     return steps;
   }
 
+  // Steps until the first-run language list shows, then taps `button` on it.
+  void ChooseLanguageWhenAsked(const char* button) {
+    eng::GameObject* list = nullptr;
+    for (int i = 0; i < kFrameLimit && !(list && list->activeInHierarchy()); ++i) {
+      harness->Step();
+      list = harness->Find("LanguageSelectionRoot");
+    }
+    ASSERT_TRUE(list && list->activeInHierarchy());
+    auto* choice = harness->FindComponent<eng::Button>(button);
+    ASSERT_NE(choice, nullptr);
+    choice->onClick.Emit();
+  }
+
   BrandCurtainOverlay* Curtain() const { return harness->FindComponent<BrandCurtainOverlay>("BrandCurtainOverlay"); }
   bool CurtainShown() const { return Curtain()->gameObject()->activeInHierarchy(); }
 
@@ -102,6 +117,7 @@ class StartupScene : public ::testing::Test {
 };
 
 TEST_F(StartupScene, AFreshDataFolderWalksEveryStepAndASecondStartSkipsTheFirstRunOnes) {
+  eng::PlayerPrefs::DeleteKey(FirstRunLanguageService::SelectedKey);
   Launch();
   harness->Step();
   ASSERT_NE(Curtain(), nullptr);
@@ -113,6 +129,7 @@ TEST_F(StartupScene, AFreshDataFolderWalksEveryStepAndASecondStartSkipsTheFirstR
   EXPECT_GT(Curtain()->PanelOffset(), 0);
   EXPECT_LT(Curtain()->PanelOffset(), Curtain()->TravelDistance());
   EXPECT_FALSE(disp->IsStartupComplete());
+  ChooseLanguageWhenAsked("Lang_English");
   RunUntilStarted();
   EXPECT_FALSE(CurtainShown());
   EXPECT_FALSE(disp->IsStartupBlockingGameInput());

@@ -217,6 +217,13 @@ class GameSettings {
   // number set and representation (a minimum also no higher than the representation's largest
   // value), so bounds read from outside cannot lie beyond what a game can hold or cross.
   void BringValueRangesIntoEffect();
+  // The values a stored source or target bound may take so that the effective range rules keep
+  // it as it stands, for the record's own number set and representation.
+  struct BoundLimits {
+    int32_t lowest = 0;
+    int32_t highest = 0;
+  };
+  BoundLimits StoredBoundLimits(bool isTarget, bool isMaximum) const;
   std::string ResolvedNumberSetCode() const;
   bool SetNumberSetCode(std::string_view code);
   // True when it changed the representation.

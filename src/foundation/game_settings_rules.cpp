@@ -2,6 +2,7 @@
 // keeping the number-set code, sign mode and representation consistent.
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "src/foundation/game_settings.h"
@@ -98,6 +99,16 @@ void GameSettings::BringValueRangesIntoEffect() {
   MaxSourceValue = EffectiveMaximumOf(std::max(MaxSourceValue, 1), MinSourceValue, range);
   MinTargetValue = minimum(MinTargetValue);
   MaxTargetValue = EffectiveMaximumOf(MaxTargetValue, MinTargetValue, range);
+}
+
+GameSettings::BoundLimits GameSettings::StoredBoundLimits(bool isTarget, bool isMaximum) const {
+  const qm::NumberSignMode mode = SignModeOfNumberSetCode(ResolvedNumberSetCode());
+  const std::optional<ValueRange> range = Rules().RepresentationRange(NumberRepresentationCode());
+  BoundLimits limits{EffectiveMinimumOf(std::numeric_limits<int32_t>::min(), mode, range),
+                     range ? range->max : std::numeric_limits<int32_t>::max()};
+  // The source maximum is raised to 1 by the effective rules.
+  if (isMaximum && !isTarget) limits.lowest = std::max(limits.lowest, 1);
+  return limits;
 }
 
 std::string GameSettings::ResolvedNumberSetCode() const {

@@ -88,6 +88,42 @@ TEST_F(GameSettingsRules, BringValueRangesIntoEffectStoresTheRecordsOwnEffective
   }
 }
 
+// A stored bound inside its limits is what the effective rules use; one outside is changed by them.
+TEST_F(GameSettingsRules, StoredBoundLimitsAreTheValuesTheEffectiveRulesKeep) {
+  struct Case {
+    const char* code;
+    std::optional<NumberRules::ValueRange> range;
+    bool isTarget, isMaximum;
+    int32_t lowest, highest;
+  };
+  const NumberRules::ValueRange decimal{-99999, 999999};
+  const Case cases[] = {
+      {"Z", decimal, false, false, -99999, 999999}, {"Z", decimal, false, true, 1, 999999},
+      {"Z", decimal, true, false, -99999, 999999},  {"Z", decimal, true, true, -99999, 999999},
+      {"N", decimal, false, false, 1, 999999},      {"N+0", decimal, true, true, 0, 999999},
+      {"Z", NumberRules::ValueRange{-32, 31}, true, true, -32, 31},
+      {"Z", std::nullopt, true, false, INT32_MIN, INT32_MAX},
+  };
+  StartFiniteSession(5);
+  rules.activeRange = NumberRules::ValueRange{0, 1};
+  for (const Case& c : cases) {
+    SetRecord(c.code, 0, 7, 0, 100);
+    rules.codeRange = c.range;
+    const GameSettings::BoundLimits limits = s.StoredBoundLimits(c.isTarget, c.isMaximum);
+    EXPECT_EQ(limits.lowest, c.lowest) << c.code << c.isTarget << c.isMaximum;
+    EXPECT_EQ(limits.highest, c.highest) << c.code << c.isTarget << c.isMaximum;
+    // At the limits the record's own effective bounds are the stored ones.
+    SetRecord(c.code, c.isMaximum ? 0 : limits.lowest, c.isMaximum ? limits.highest : 0, c.isMaximum ? 0 : limits.lowest,
+              c.isMaximum ? limits.highest : 0);
+    GameSettings kept = s;
+    kept.BringValueRangesIntoEffect();
+    EXPECT_EQ(c.isTarget ? (c.isMaximum ? kept.MaxTargetValue : kept.MinTargetValue)
+                         : (c.isMaximum ? kept.MaxSourceValue : kept.MinSourceValue),
+              c.isMaximum ? limits.highest : limits.lowest)
+        << c.code;
+  }
+}
+
 TEST_F(GameSettingsRules, ResolvedCodeFallsBackToTheSignMode) {
   s.NumberSetCode = "garbage";
   s.NumberSignMode = NumberSignMode::PositiveOnly;

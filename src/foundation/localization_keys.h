@@ -141,6 +141,8 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "settings.targeting_mode.value_and_position",
     "settings.targeting_mode.value_only",
     "settings.title",
+    "settings.error.out_of_range",
+    "settings.error.min_above_max",
     "startup.loading",
     "upper_menu.level_score",
     "upper_menu.target",

@@ -4,6 +4,7 @@
 
 #include "engine/platform/scene_templates.h"
 #include "engine/ui/ui_system.h"
+#include "src/foundation/installation_services.h"
 #include "src/foundation/user_conf.h"
 #include "src/online/vestro_online_services.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
@@ -22,6 +23,7 @@ class DispatcherConnectivityTest : public testing::OnlineTest {
     eng::UiSystem::Install();
     InstallPuzzleNumberRules();
     OnlineServices::Install(&online);
+    FirstRunLanguageService::MarkSelected();
     UserConf::ResetInstance();
     DispatcherScript::ResetForTests();
   }

@@ -22,6 +22,7 @@
 #include "src/puzzle/rules/bars_services.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/puzzle/rules/records_services.h"
+#include "src/shell/about_overlay_controller.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
@@ -58,6 +59,9 @@ void MenuControllerScript::Init(DispatcherScript& dispatcher) {
   scope->SetCancelAction([this] { BackToGame(); });
   scope->SetFirstFocus(newGameButton);
   themeSubscription = KolvuUiStyleProvider::ThemeChanged().Connect([this] { OnThemeChanged(); });
+  eng::GameObject* about = eng::CreateUiObject("AboutOverlay", disp->gameObject())->gameObject();
+  aboutOverlay = about->AddComponent<AboutOverlayController>();
+  aboutOverlay->EnsureBuilt(disp->gameObject());
   ApplyLocalizedMenuLabels();
   arrangeButtons();
 }
@@ -90,6 +94,7 @@ void MenuControllerScript::ApplyLocalizedMenuLabels() {
       {showSolutionButton, "menu.show_solution"}, {tutorialButton, "menu.tutorial"},
       {aboutButton, "menu.about"}, {quitButton, "menu.quit"}};
   for (const auto& [target, key] : labels) KolvuUgUiDialogScaffold::SetButtonLabel(target, HexLocalization::Get(key));
+  if (aboutOverlay) aboutOverlay->RefreshLocalizedLabels();
 }
 
 void MenuControllerScript::arrangeButtons() {
@@ -192,8 +197,9 @@ void MenuControllerScript::OnTutorialClicked() {
   ShowPlayScreen();
 }
 
-// The About box is not part of the app yet; the button is there for it.
-void MenuControllerScript::OnAboutClicked() {}
+void MenuControllerScript::OnAboutClicked() {
+  if (aboutOverlay) aboutOverlay->Show();
+}
 
 void MenuControllerScript::OnQuitClicked() {
   if (disp) disp->RequestQuit();

@@ -23,6 +23,7 @@ class UiText;
 
 namespace qm {
 
+class AboutOverlayController;
 class DispatcherScript;
 class Game;
 class GameList;
@@ -82,6 +83,7 @@ class MenuControllerScript final : public eng::Component {
   eng::Button* CreatorPlayerButton() const { return creatorPlayerButton; }
   eng::Button* TutorialButton() const { return tutorialButton; }
   eng::Button* QuitButton() const { return quitButton; }
+  AboutOverlayController* AboutOverlay() const { return aboutOverlay; }
 
   void OnEnable() override;
   void OnDestroy() override;
@@ -109,6 +111,7 @@ class MenuControllerScript final : public eng::Component {
   eng::Button* tutorialButton = nullptr;
   eng::Button* aboutButton = nullptr;
   eng::Button* quitButton = nullptr;
+  AboutOverlayController* aboutOverlay = nullptr;
   eng::Subscription themeSubscription;
 };
 

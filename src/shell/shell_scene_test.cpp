@@ -105,9 +105,10 @@ class ShellSceneTest : public test_support::ShellSceneState {
     GameSettings::Standard() = GameSettings();
   }
 
-  void Start() {
+  // `language`: the button to tap when the first-run language list shows.
+  void Start(const char* language = nullptr) {
     disp = BuildShellScene();
-    ASSERT_TRUE(driver.StepPastStartup(*disp));
+    ASSERT_TRUE(driver.StepPastStartup(*disp, language));
     screen = disp->GameControllerSCR;
   }
 
@@ -317,7 +318,8 @@ TEST_F(ShellSceneTest, AStoreThatCannotBeOpenedIsLeftAloneAndToldOnce) {
   const std::string junk(4096, 'j');
   std::ofstream(file, std::ios::binary) << junk;
   eng::PlayerPrefs::Open(file);
-  Start();
+  // The choice cannot be kept, so the language is asked again.
+  Start("Lang_English");
   eng::GameObject* notice = harness.Find(std::string(GameControllerScript::NoticeName));
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->activeInHierarchy());

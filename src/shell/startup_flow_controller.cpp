@@ -20,6 +20,7 @@
 #include "src/puzzle/rules/records_services.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/game_audio.h"
+#include "src/shell/language_selection_overlay_presenter.h"
 #include "src/shell/screen_settings.h"
 
 namespace qm {
@@ -31,6 +32,9 @@ const GameSettings& RunningOrStandard(const DispatcherScript* disp) {
 }
 
 }  // namespace
+
+StartupFlowController::StartupFlowController() = default;
+StartupFlowController::~StartupFlowController() = default;
 
 void StartupFlowController::Init(DispatcherScript& dispatcher) {
   disp = &dispatcher;
@@ -54,6 +58,8 @@ void StartupFlowController::BuildUiIfNeeded() {
     return code.empty() ? HexLocalization::CurrentLanguageCode() : code;
   };
   DispatcherScript* dispatcher = disp;
+  languageSelectionPresenter = std::make_unique<LanguageSelectionOverlayPresenter>(overlayRootRt, *disp);
+  languageSelectionPresenter->EnsureBuilt();
   deviceAgreementPresenter =
       online.CreateDeviceAgreementPresenter(overlayRootRt, language, [dispatcher] { dispatcher->RequestQuit(); });
   onlineRequiredPresenter = online.CreateOnlineRequiredPresenter(overlayRootRt, *disp);
@@ -75,7 +81,7 @@ void StartupFlowController::SetStatus(std::string_view text) {
 
 void StartupFlowController::RefreshLocalizedLabels() {
   for (IStartupStepPresenter* presenter : std::initializer_list<IStartupStepPresenter*>{
-           deviceAgreementPresenter.get(), onlineRequiredPresenter.get(), anonymousNamePresenter.get()}) {
+           languageSelectionPresenter.get(), deviceAgreementPresenter.get(), onlineRequiredPresenter.get(), anonymousNamePresenter.get()}) {
     if (presenter) presenter->RefreshLocalizedLabels();
   }
 }
@@ -154,12 +160,9 @@ eng::Routine StartupFlowController::LoadAndSyncRoutine(std::shared_ptr<bool> loa
   *loadDone = true;
 }
 
-// The first-run language choice keeps the language the settings start with until its own screen
-// exists; the choice is recorded so it is asked once.
 eng::Routine StartupFlowController::RunLanguageSelection() {
-  eng::Log::Info("Startup: first-run language " + HexLocalization::CurrentLanguageCode() + ".");
-  FirstRunLanguageService::MarkSelected();
-  co_await eng::NextFrame();
+  SetStatus("");
+  co_await languageSelectionPresenter->RunUntilSelected();
 }
 
 eng::Routine StartupFlowController::WaitUntilOnline() {

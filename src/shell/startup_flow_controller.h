@@ -23,6 +23,7 @@ namespace qm {
 
 class BrandCurtainOverlay;
 class DispatcherScript;
+class LanguageSelectionOverlayPresenter;
 
 class StartupFlowController final : public eng::Component {
  public:
@@ -31,9 +32,12 @@ class StartupFlowController final : public eng::Component {
 
   // Starts localisation, builds and shows the overlay and builds the curtain.
   void Init(DispatcherScript& disp);
+  StartupFlowController();
+  ~StartupFlowController() override;
   void Run();
   bool IsBlockingGameInput() const;
   BrandCurtainOverlay* BrandCurtain() const { return brandCurtain; }
+  LanguageSelectionOverlayPresenter* LanguageSelection() const { return languageSelectionPresenter.get(); }
   void SetStatus(std::string_view text);
   void RefreshLocalizedLabels();
   eng::Routine ShowAccountAgreementIfNeeded();
@@ -57,6 +61,7 @@ class StartupFlowController final : public eng::Component {
   eng::RectTransform* overlayRootRt = nullptr;
   eng::UiText* statusLabel = nullptr;
   BrandCurtainOverlay* brandCurtain = nullptr;
+  std::unique_ptr<LanguageSelectionOverlayPresenter> languageSelectionPresenter;
   std::unique_ptr<IDeviceAgreementPresenter> deviceAgreementPresenter;
   std::unique_ptr<IOnlineRequiredPresenter> onlineRequiredPresenter;
   std::unique_ptr<IAnonymousNamePresenter> anonymousNamePresenter;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/input/input.h"
+#include "engine/ui/selectable.h"
 #include "engine/world/camera.h"
 #include "engine/world/transform.h"
 #include "src/puzzle/cells/field_script.h"
@@ -29,12 +30,18 @@ class PlayScreenDriver {
  public:
   PlayScreenDriver(qm::testing::Harness& harness, eng::InputSystem& input) : harness_(harness), input_(input) {}
 
-  // Steps until start-up has built the first game.
-  ::testing::AssertionResult StepPastStartup(DispatcherScript& disp) {
+  // Steps until start-up has built the first game; `language` is the button to tap when the
+  // first-run language list shows.
+  ::testing::AssertionResult StepPastStartup(DispatcherScript& disp, const char* language = nullptr) {
     disp_ = &disp;
     for (int i = 0; i < kStartupFrameLimit && !(disp.IsStartupComplete() && disp.MainState() == MainStateType::InGame);
          ++i) {
       harness_.Step();
+      eng::GameObject* list = harness_.Find("LanguageSelectionRoot");
+      if (language && list && list->activeInHierarchy()) {
+        harness_.FindComponent<eng::Button>(language)->onClick.Emit();
+        language = nullptr;
+      }
     }
     if (disp.MainState() != MainStateType::InGame || !disp.GameControllerSCR) {
       return ::testing::AssertionFailure() << "start-up did not reach a game";

@@ -10,6 +10,7 @@
 #include "engine/platform/scene_templates.h"
 #include "engine/ui/ui_system.h"
 #include "src/foundation/game_settings.h"
+#include "src/foundation/installation_services.h"
 #include "src/foundation/user_conf.h"
 #include "src/puzzle/editing/user_event_machine.h"
 #include "src/puzzle/numbers/allowed_numbers.h"
@@ -38,6 +39,8 @@ class ShellSceneState : public ::testing::Test {
     eng::UiSystem::Install();
     InstallPuzzleNumberRules();
     eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
+    // As after a first run: the language was chosen. Tests of the choice delete the key.
+    FirstRunLanguageService::MarkSelected();
     GameSettings::Standard() = GameSettings();
     UserConf::ResetInstance();
     DispatcherScript::ResetForTests();
