@@ -235,15 +235,23 @@ void UserConf::ClearOfflineUserGamesCacheIfLoggedIn() {
 // ---- snapshots and received data ----
 
 void UserConf::SaveLocalSnapshot() {
+  if (HasLocalSnapshot()) {
+    Log::Info("UserConf: the local snapshot taken earlier is kept.");
+    return;
+  }
   for (const auto& [key, backup] : kSnapshotPairs) CopyOrDelete(key, backup);
+  PlayerPrefs::SetInt(LOCAL_SNAPSHOT_HELD_KEY, 1);
   PlayerPrefs::Save();
 }
+
+bool UserConf::HasLocalSnapshot() const { return PlayerPrefs::GetInt(LOCAL_SNAPSHOT_HELD_KEY, 0) == 1; }
 
 void UserConf::RestoreLocalSnapshot() {
   for (const auto& [key, backup] : kSnapshotPairs) {
     CopyOrDelete(backup, key);
     PlayerPrefs::DeleteKey(backup);
   }
+  PlayerPrefs::DeleteKey(LOCAL_SNAPSHOT_HELD_KEY);
   PlayerPrefs::Save();
   // A key the snapshot lacked means defaults and an empty library, not what the account left in
   // memory (which the next save would otherwise write into the local keys).

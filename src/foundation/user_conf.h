@@ -23,6 +23,8 @@ class UserConf {
   static constexpr std::string_view LOCAL_USER_GAMES_BACKUP_KEY = "LOCAL_USER_GAMES_BACKUP";
   static constexpr std::string_view LOCAL_TOTAL_SCORE_BACKUP_KEY = "LOCAL_TOTAL_SCORE_BACKUP";
   static constexpr std::string_view LEGACY_TOTAL_SCORE_SETTINGS_FIELD = "TotalScore";
+  // 1 while the backups hold the device's own data and the main keys may hold an account's.
+  static constexpr std::string_view LOCAL_SNAPSHOT_HELD_KEY = "LOCAL_SNAPSHOT_HELD";
   // The last stored tree text the reader refused, kept before the tree is reset.
   static constexpr std::string_view USER_GAMES_UNREADABLE_BACKUP_KEY = "USER_GAMES_UNREADABLE_BACKUP";
 
@@ -63,7 +65,10 @@ class UserConf {
   std::string GetGameSettingsJson() const;
   std::string GetUserGamesJson() const;
 
+  // Copies the three keys to their backups, unless a snapshot is already held: then the main keys
+  // may hold an account's data, and the device's own data is already in the backups.
   void SaveLocalSnapshot();
+  bool HasLocalSnapshot() const;
   // Puts the snapshot back and reloads from it: a key it lacked gives defaults or an empty tree.
   void RestoreLocalSnapshot();
 

@@ -2,6 +2,7 @@
 
 #include "src/foundation/application_settings.h"
 #include "src/foundation/uri_text.h"
+#include "src/online/vestro_api_client.h"
 
 namespace qm {
 
@@ -12,6 +13,20 @@ std::optional<JsonValue> ReadAnswerObject(std::string_view body) {
     return MyJsonUtil::FromJson(body);
   } catch (const JsonReadError&) {
     return std::nullopt;
+  }
+}
+
+eng::Routine SendForResult(std::string method, std::string path, std::string body, bool useAuth,
+                           std::shared_ptr<ApiResult> result) {
+  auto keep = [result](ApiResult r) { *result = std::move(r); };
+  if (method == "GET") {
+    co_await VestroAPIClient::Get(std::move(path), keep, useAuth);
+  } else if (method == "PUT") {
+    co_await VestroAPIClient::PutJson(std::move(path), std::move(body), keep, useAuth);
+  } else if (method == "DELETE") {
+    co_await VestroAPIClient::Delete(std::move(path), keep, useAuth);
+  } else {
+    co_await VestroAPIClient::PostJson(std::move(path), std::move(body), keep, useAuth);
   }
 }
 

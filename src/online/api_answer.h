@@ -4,11 +4,13 @@
 // so that a body that is no usable record gives none instead of an error.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "engine/core/routine.h"
 #include "src/foundation/my_json_util.h"
 #include "src/foundation/online_services.h"
 
@@ -19,6 +21,11 @@ std::string AppQuery();
 
 // The body's JSON object; none for invalid, oversized or non-object text.
 std::optional<JsonValue> ReadAnswerObject(std::string_view body);
+
+// A routine: one request through the client ("GET", "PUT", "POST" or "DELETE"), waited for; its
+// outcome lands in `result`.
+eng::Routine SendForResult(std::string method, std::string path, std::string body, bool useAuth,
+                           std::shared_ptr<ApiResult> result);
 
 // A client callback that reads a successful, non-empty body with `read` and hands on the result
 // with the record (none otherwise).

@@ -84,29 +84,32 @@ eng::Routine UrlShortsApi::Create(std::string targetQuery,
   } catch (const std::exception&) {
     return RefuseBlank(std::move(onComplete), "invalid target");
   }
-  auto read = [](std::string_view answer) -> std::optional<CreateResult> {
-    const auto object = ReadAnswerObject(answer);
-    if (!object) return std::nullopt;
-    auto shortId = TextMember(*object, "short_id");
-    if (!shortId || shortId->empty()) return std::nullopt;
-    return CreateResult{std::move(*shortId)};
-  };
-  return VestroAPIClient::PostJson("/url-shorts?" + AppQuery(), body, DeliverRecord(std::move(onComplete), read), false);
+  return VestroAPIClient::PostJson("/url-shorts?" + AppQuery(), body,
+                                   DeliverRecord(std::move(onComplete), &UrlShortsApi::ReadCreateAnswer), false);
 }
 
 eng::Routine UrlShortsApi::Get(std::string shortId,
                                std::function<void(ApiResult, std::optional<FetchResult>)> onComplete) {
   const std::string trimmed = std::string(TrimWhiteSpace(shortId));
   if (trimmed.empty()) return RefuseBlank(std::move(onComplete), "empty id");
-  auto read = [](std::string_view answer) -> std::optional<FetchResult> {
-    const auto object = ReadAnswerObject(answer);
-    if (!object) return std::nullopt;
-    auto target = TextMember(*object, "target");
-    if (!target || target->empty()) return std::nullopt;
-    return FetchResult{TextMember(*object, "short_id"), std::move(*target)};
-  };
   return VestroAPIClient::Get("/url-shorts/" + UriText::EscapeDataString(trimmed) + "?" + AppQuery(),
-                              DeliverRecord(std::move(onComplete), read), false);
+                              DeliverRecord(std::move(onComplete), &UrlShortsApi::ReadFetchAnswer), false);
+}
+
+std::optional<UrlShortsApi::CreateResult> UrlShortsApi::ReadCreateAnswer(std::string_view body) {
+  const auto object = ReadAnswerObject(body);
+  if (!object) return std::nullopt;
+  auto shortId = TextMember(*object, "short_id");
+  if (!shortId || shortId->empty()) return std::nullopt;
+  return CreateResult{std::move(*shortId)};
+}
+
+std::optional<UrlShortsApi::FetchResult> UrlShortsApi::ReadFetchAnswer(std::string_view body) {
+  const auto object = ReadAnswerObject(body);
+  if (!object) return std::nullopt;
+  auto target = TextMember(*object, "target");
+  if (!target || target->empty()) return std::nullopt;
+  return FetchResult{TextMember(*object, "short_id"), std::move(*target)};
 }
 
 }  // namespace qm

@@ -41,6 +41,9 @@ class UrlShortsApi {
   static eng::Routine Create(std::string targetQuery,
                              std::function<void(ApiResult, std::optional<CreateResult>)> onComplete);
   static eng::Routine Get(std::string shortId, std::function<void(ApiResult, std::optional<FetchResult>)> onComplete);
+  // The records of the answer bodies; none without a non-empty short id or target.
+  static std::optional<CreateResult> ReadCreateAnswer(std::string_view body);
+  static std::optional<FetchResult> ReadFetchAnswer(std::string_view body);
 };
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 
 #include "src/online/auth_session.h"
 #include "src/online/user_offline_prefs_cache.h"
+#include "src/online/user_prefs_sync_service.h"
 #include "src/online/vestro_api_client.h"
 #include "src/online/vestro_connectivity_service.h"
 
@@ -68,6 +69,16 @@ eng::Routine VestroOnlineServices::GetUrlShort(std::string id, std::function<voi
                                               ApiResult result, std::optional<UrlShortsApi::FetchResult> found) {
     if (onComplete) onComplete(std::move(result), found ? found->target : std::string());
   });
+}
+
+void VestroOnlineServices::PushAll(UserConf& userConf) { UserPrefsSyncService::PushAll(userConf, nullptr); }
+
+eng::Routine VestroOnlineServices::TrySilentRestoreRoutine(UserConf& userConf) {
+  return UserPrefsSyncService::TrySilentRestoreRoutine(userConf);
+}
+
+eng::Routine VestroOnlineServices::TryRestoreOnlineSessionRoutine(UserConf& userConf) {
+  return UserPrefsSyncService::TryRestoreOnlineSessionRoutine(userConf);
 }
 
 void VestroOnlineServices::SavePendingOfflineCopy(UserConf& userConf, int32_t userId) {

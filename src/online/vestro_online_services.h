@@ -1,8 +1,9 @@
 #pragma once
 
 // The online subsystem behind its seam: the server client, the account session, the connectivity
-// monitor, the per-account offline copy, the anonymous player's calls and short links. What is not
-// built yet (synchronisation, the account screen and the prompts) keeps the seam's offline answers.
+// monitor, the per-account offline copy, preference synchronisation, the anonymous player's calls
+// and short links. What is not built yet (the account screen and the prompts) keeps the seam's
+// offline answers.
 
 #include "src/foundation/online_services.h"
 
@@ -32,6 +33,9 @@ class VestroOnlineServices : public OnlineServices {
                      std::function<void(ApiResult, std::optional<AnonymousProfile>)> onComplete) override;
   eng::Routine GetUrlShort(std::string id, std::function<void(ApiResult, std::string)> onComplete) override;
 
+  void PushAll(UserConf& userConf) override;
+  eng::Routine TrySilentRestoreRoutine(UserConf& userConf) override;
+  eng::Routine TryRestoreOnlineSessionRoutine(UserConf& userConf) override;
   void SavePendingOfflineCopy(UserConf& userConf, int32_t userId) override;
   void ClearOfflineUserGames(int32_t userId) override;
   void ApplyPendingOfflineCopy(UserConf& userConf, int32_t userId) override;

@@ -1,8 +1,12 @@
 #include "src/online/ui/online_stand_in.h"
 
+#include <memory>
+
 #include "engine/core/log.h"
 #include "src/foundation/installation_services.h"
+#include "src/online/account_flows.h"
 #include "src/online/ui/login_profile_controller_script.h"
+#include "src/shell/dispatcher_script.h"
 
 namespace qm {
 namespace {
@@ -26,14 +30,40 @@ class NoOnlineWait final : public IOnlineRequiredPresenter {
   eng::Routine RunUntilOnline() override { co_await eng::NextFrame(); }
 };
 
+// Registers the stored short name, or a placeholder, with the server. Until the online-required
+// overlay exists, a start without the server registers the placeholder locally; the server, once
+// reachable, does not know it and the next start registers it for real.
 class PlaceholderName final : public IAnonymousNamePresenter {
  public:
+  explicit PlaceholderName(DispatcherScript& disp) : disp(disp) {}
+
   eng::Routine RunUntilRegistered() override {
-    const std::string name = "Player" + AnonymousUserService::EnsureInstallationId().substr(0, 4);
-    AnonymousUserService::ApplyRegistration(name, name);
-    eng::Log::Info("Startup: anonymous name registered (stand-in).");
-    co_await eng::NextFrame();
+    std::string name = AnonymousUserService::ShortName();
+    if (name.empty() || failures > 0) name = "Player" + AnonymousUserService::EnsureInstallationId().substr(0, 4);
+    if (!OnlineServices::Current().IsOnline()) {
+      AnonymousUserService::ApplyRegistration(name, name);
+      eng::Log::Info("AnonymousName: kept locally until the server is reachable.");
+      eng::Log::Info("Startup: anonymous name registered (stand-in).");
+      co_await eng::NextFrame();
+      co_return;
+    }
+    auto registered = std::make_shared<bool>(false);
+    co_await AccountFlows::RegisterAnonymousRoutine(&disp, disp.MyUserConf, name,
+                                                    [registered](bool ok) { *registered = ok; });
+    if (*registered) {
+      eng::Log::Info("Startup: anonymous name registered (stand-in).");
+      co_return;
+    }
+    // The start-up asks again; a refusing server is not asked every frame.
+    ++failures;
+    eng::Log::Warning("Startup: anonymous name registration failed; trying again shortly.");
+    co_await eng::WaitForSecondsRealtime(RetrySeconds);
   }
+
+ private:
+  static constexpr double RetrySeconds = 2.0;
+  DispatcherScript& disp;
+  int failures = 0;
 };
 
 }  // namespace
@@ -53,9 +83,9 @@ std::unique_ptr<IOnlineRequiredPresenter> OnlineStandIn::CreateOnlineRequiredPre
 }
 
 std::unique_ptr<IAnonymousNamePresenter> OnlineStandIn::CreateAnonymousNamePresenter(eng::RectTransform*,
-                                                                                   DispatcherScript&,
+                                                                                   DispatcherScript& disp,
                                                                                    eng::Component&) {
-  return std::make_unique<PlaceholderName>();
+  return std::make_unique<PlaceholderName>(disp);
 }
 
 }  // namespace qm

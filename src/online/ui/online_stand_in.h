@@ -1,9 +1,9 @@
 #pragma once
 
-// The online subsystem as far as it is built (the server client, session, connectivity and offline
-// copy), with the plain account screen, which stays hidden, and first-run steps that resolve on
-// their own after a frame: the device agreement is accepted, the online-required wait ends, and the
-// anonymous identity is registered under a placeholder name.
+// The online subsystem as far as it is built, with the plain account screen, which stays hidden,
+// and first-run steps without screens: the device agreement is accepted, the online-required wait
+// ends after a frame, and the anonymous identity is registered with the server under the stored
+// short name or a placeholder (only locally while the server is unreachable).
 
 #include "src/online/vestro_online_services.h"
 
