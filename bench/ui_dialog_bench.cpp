@@ -6,54 +6,36 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_stats.h"
-#include "engine/core/engine.h"
-#include "engine/core/time.h"
-#include "engine/platform/screen.h"
+#include "bench/bench_ui_engine.h"
 #include "engine/text/text_layout.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_demo.h"
-#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_text.h"
 
 namespace {
 
-struct Dialog {
-  Dialog() : clock(new eng::ManualClock), engine(std::unique_ptr<eng::Clock>(clock)) {
-    eng::Screen::Set(1080, 1920, 0);
-    eng::UiSystem::Install();
+struct Dialog : BenchUiEngine {
+  Dialog() : BenchUiEngine(1080, 1920, 0) {
     demo = eng::BuildUiDemo();
     for (int i = 0; i < 3; ++i) Frame();
   }
-  void Frame() {
-    clock->Advance(1.0 / 60);
-    engine.RunFrame();
-    benchmark::DoNotOptimize(engine.drawList().Quads().data());
-  }
 
-  eng::ManualClock* clock;
-  eng::Engine engine;
   eng::UiDemo demo;
 };
 
 template <class F>
 void RunFrames(benchmark::State& state, Dialog& dialog, F&& change) {
-  std::vector<double> micros;
   const uint64_t rastersBefore = eng::TextStats::Get().rasterizations;
-  int n = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    change(++n);
+  std::vector<double> micros = TimeEachIteration(state, [&](int n) {
+    change(n);
     dialog.Frame();
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-  }
-  state.counters["rasters/frame"] =
-      static_cast<double>(eng::TextStats::Get().rasterizations - rastersBefore) / static_cast<double>(std::max(n, 1));
+  });
+  state.counters["rasters/frame"] = static_cast<double>(eng::TextStats::Get().rasterizations - rastersBefore) /
+                                    static_cast<double>(std::max<size_t>(micros.size(), 1));
   state.counters["quads"] = static_cast<double>(dialog.engine.drawList().Quads().size());
   ReportPercentiles(state, std::move(micros), "us");
 }

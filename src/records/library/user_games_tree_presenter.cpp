@@ -55,21 +55,6 @@ bool SaveKindUiState::CanSelect(GameSaveKind kind) const {
   return false;
 }
 
-bool UserGamesTransferPlanner::IsValidStorageMove(std::string_view source, std::string_view dest, bool sourceIsFolder) {
-  if (source.empty() || dest.empty() || dest == source) return false;
-  if (dest == UserGamesTreePresenter::ParentOf(source)) return false;
-  if (sourceIsFolder && dest.size() > source.size() && dest.substr(0, source.size()) == source &&
-      dest[source.size()] == '/')
-    return false;
-  return true;
-}
-
-std::string UserGamesTreePresenter::ParentOf(std::string_view path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos || slash == 0) return {};
-  return std::string(path.substr(0, slash));
-}
-
 std::string UserGamesTreePresenter::DefaultGameName() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -16,6 +16,7 @@
 #include "src/puzzle/record/game.h"
 #include "src/puzzle/record/game_list.h"
 #include "src/puzzle/record/game_save_kind.h"
+#include "src/records/library/user_games_transfer.h"
 
 namespace qm {
 
@@ -34,13 +35,6 @@ struct SaveKindUiState {
 
   bool CanSelect(GameSaveKind kind) const;
   friend bool operator==(const SaveKindUiState&, const SaveKindUiState&) = default;
-};
-
-class UserGamesTransferPlanner {
- public:
-  // Refuses empty paths, the source itself or its own parent as destination, and a folder into its
-  // own subtree.
-  static bool IsValidStorageMove(std::string_view source, std::string_view dest, bool sourceIsFolder);
 };
 
 class UserGamesTreePresenter {
@@ -111,8 +105,7 @@ class UserGamesTreePresenter {
   // Local time as "yyyyMMdd_HHmmss".
   static std::string DefaultGameName();
 
-  // The text before the last '/', or empty when there is none after the first character.
-  static std::string ParentOf(std::string_view path);
+  static std::string ParentOf(std::string_view path) { return UserGamesTransferPlanner::ParentPath(path); }
 
  private:
   StringStore* Store();
