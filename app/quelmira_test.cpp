@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/player_prefs.h"
+#include "src/foundation/installation_services.h"
 #include "src/records/game_record_io.h"
 #include "testing/engine/scratch_dir_testing.h"
 
@@ -57,6 +59,18 @@ class QuelmiraProgram : public ::testing::Test {
 
   eng::testing::ScratchDir dir_;
 };
+
+// A data folder whose player has seen the tutorial. With no game server here the first start's
+// tutorial cannot load and its panel waits for the player, so starts about the games dealt begin
+// from here.
+fs::path SeenTheTutorial(const fs::path& dataDir) {
+  fs::create_directories(dataDir);
+  eng::PlayerPrefs::Open(dataDir / "prefs.sqlite");
+  eng::PlayerPrefs::SetInt(qm::TutorialService::CompletedKey, 1);
+  eng::PlayerPrefs::Save();
+  eng::PlayerPrefs::Close();
+  return dataDir;
+}
 
 // Frames at 1/60 s past the curtain (4.5 s) and the connectivity probe (2.5 s), so the board shows.
 constexpr const char* kPastStartup = "450";
@@ -102,7 +116,8 @@ TEST_F(QuelmiraProgram, FreshStartsDealDifferentGamesAndASeedRepeatsOne) {
     for (const bool withSeed : {false, true}) {
       const fs::path png = dir_ / ("start" + std::to_string(i) + (withSeed ? "s" : "") + ".png");
       std::vector<std::string> args = {"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot",
-                                       png.string(), "--data-dir", (dir_ / ("data" + png.stem().string())).string()};
+                                       png.string(), "--data-dir",
+                                       SeenTheTutorial(dir_ / ("data" + png.stem().string())).string()};
       if (withSeed) args.insert(args.end(), {"--seed", "99"});
       ASSERT_EQ(Run(args).exitCode, 0);
       (withSeed ? seeded : unseeded).insert(ReadFile(png));
@@ -124,7 +139,7 @@ TEST_F(QuelmiraProgram, TheOpeningLinkIsTheFirstGame) {
   const auto shot = [&](const std::string& name, const std::string& seed, const std::string& url) {
     const fs::path png = dir_ / (name + ".png");
     std::vector<std::string> args = {"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot", png.string(),
-                                     "--data-dir", (dir_ / ("data" + name)).string(), "--seed", seed};
+                                     "--data-dir", SeenTheTutorial(dir_ / ("data" + name)).string(), "--seed", seed};
     if (!url.empty()) args.insert(args.end(), {"--open", url});
     const Outcome outcome = Run(args);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;

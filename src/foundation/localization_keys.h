@@ -142,6 +142,10 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "settings.targeting_mode.value_only",
     "settings.title",
     "startup.loading",
+    "tutorial.backwards",
+    "tutorial.done",
+    "tutorial.forwards",
+    "tutorial.unavailable",
     "upper_menu.level_score",
     "upper_menu.target",
 };
