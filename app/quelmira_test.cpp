@@ -60,11 +60,14 @@ class QuelmiraProgram : public ::testing::Test {
   eng::testing::ScratchDir dir_;
 };
 
-// A data folder as a first run leaves it: the language was chosen, so the board follows start-up.
+// A data folder as a first run leaves it: the language was chosen and the tutorial seen (with no
+// game server here the first start's tutorial cannot load and its panel waits for the player), so
+// the board follows start-up.
 std::string AfterFirstRun(const fs::path& dataDir) {
   fs::create_directories(dataDir);
   eng::PlayerPrefs::Open(dataDir / "prefs.sqlite");
   eng::PlayerPrefs::SetInt(qm::FirstRunLanguageService::SelectedKey, 1);
+  eng::PlayerPrefs::SetInt(qm::TutorialService::CompletedKey, 1);
   eng::PlayerPrefs::Save();
   eng::PlayerPrefs::Close();
   return dataDir.string();

@@ -9,7 +9,7 @@
 #include "src/puzzle/rules/records_services.h"
 #include "src/puzzle/rules/tutorial_services.h"
 #include "src/records/records_runtime.h"
-#include "src/tutorial/tutorial_stand_in.h"
+#include "src/tutorial/tutorial_runtime.h"
 
 namespace qm {
 
@@ -23,7 +23,7 @@ void InstallSubsystems() {
   OnlineServices::Install(&online);
   static BarsStandIn bars;
   BarsServices::Install(&bars);
-  static TutorialStandIn tutorial;
+  static TutorialRuntime tutorial;
   TutorialServices::Install(&tutorial);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_text.h"
 #include "src/foundation/hex_localization.h"
+#include "src/foundation/hierarchy_util.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/installation_services.h"
 #include "src/foundation/online_services.h"
@@ -81,10 +82,19 @@ class StartupScene : public ::testing::Test {
   void RunUntilStarted() {
     for (int i = 0; i < kFrameLimit && !(disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame);
          ++i) {
+      PressOkOnTheUnavailableTutorial();
       harness->Step();
     }
     ASSERT_TRUE(disp->IsStartupComplete());
     ASSERT_EQ(disp->MainState(), MainStateType::InGame);
+  }
+
+  // No game server answers here, so the first-start tutorial cannot load: its panel says so and
+  // waits for the player's OK.
+  void PressOkOnTheUnavailableTutorial() {
+    eng::GameObject* panel = harness->Find("TutorialUnavailable");
+    if (!panel || !panel->activeInHierarchy()) return;
+    HierarchyUtil::FindByNameInHierarchy(panel, "Ok")->GetComponent<eng::Button>()->onClick.Emit();
   }
 
   std::vector<std::string> Steps() const {

@@ -194,6 +194,10 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "settings.error.out_of_range",
     "settings.error.min_above_max",
     "startup.loading",
+    "tutorial.backwards",
+    "tutorial.done",
+    "tutorial.forwards",
+    "tutorial.unavailable",
     "upper_menu.level_score",
     "upper_menu.target",
 };

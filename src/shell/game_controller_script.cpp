@@ -208,10 +208,13 @@ void GameControllerScript::Init(DispatcherScript& disp) {
   if (!presetPending && gamset->CoerceNumberRepresentationForSignMode() && disp.MyUserConf) {
     disp.MyUserConf->SaveGameSettings();
   }
-  std::string representation = presetPending ? disp.PendingPresetGame->RepresentationCode()
-                                             : gamset->NumberRepresentationCode();
-  const std::string numberSet = presetPending ? disp.PendingPresetGame->AllowedNumbersCode()
-                                              : gamset->ResolvedNumberSetCode();
+  // The tutorial teaches in decimal integers, whatever set and representation the settings play.
+  std::string representation = presetPending     ? disp.PendingPresetGame->RepresentationCode()
+                               : tutorialPending ? std::string(NumberRepresentation::CodeDecimal)
+                                                 : gamset->NumberRepresentationCode();
+  const std::string numberSet = presetPending     ? disp.PendingPresetGame->AllowedNumbersCode()
+                                : tutorialPending ? std::string(AllowedNumbers::CodeAllIntegers)
+                                                  : gamset->ResolvedNumberSetCode();
   if (NumberSetSpec spec; NumberSet::TryParse(numberSet, spec) && spec.IsFinite()) {
     representation = std::string(NumberRepresentation::CodeDecimal);
   }

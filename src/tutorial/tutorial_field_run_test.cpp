@@ -213,9 +213,11 @@ TEST_F(TutorialFieldRunTest, TheServedStartProgramsRunOnTheBoard) {
     int finished = 0;
     eng::Subscription onFinished = machine.Finished.Connect([&finished] { ++finished; });
     machine.Start(TutorialProgramParser::Parse(text.str()));
+    // A player who never answers: each expected value is filled in when its time runs out, so the
+    // machine is ticked a second at a time.
     for (int frame = 0; frame < 600 && machine.State() != State::Finished; ++frame) {
       harness.Step();
-      machine.Tick(1.0f / 60);
+      machine.Tick(1.0f);
       if (machine.State() == State::WaitingForBlockNav) machine.NextChapter();
     }
     EXPECT_EQ(machine.State(), State::Finished);

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tutorial subsystem provides so far: the plain session, which cannot load a program and
-// so ends every start at once, inactive.
+// The guided tutorial behind its seam: the session component on the dispatcher, and the rules
+// engine's freeze while that session is active.
 
 #include "engine/core/handle.h"
 #include "src/puzzle/rules/tutorial_services.h"
@@ -10,7 +10,7 @@ namespace qm {
 
 class TutorialSessionController;
 
-class TutorialStandIn final : public TutorialServices {
+class TutorialRuntime final : public TutorialServices {
  public:
   ITutorialSession* EnsureOn(DispatcherScript& disp) override;
   bool ShouldFreeze() const override;
