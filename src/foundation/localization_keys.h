@@ -144,6 +144,9 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "startup.loading",
     "upper_menu.level_score",
     "upper_menu.target",
+    "awards.coins",
+    "awards.gallery_title",
+    "dialog.close",
 };
 
 }  // namespace qm
