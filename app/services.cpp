@@ -1,6 +1,6 @@
 #include "app/services.h"
 
-#include "src/bars/bars_stand_in.h"
+#include "src/bars/bars_runtime.h"
 #include "src/foundation/online_services.h"
 #include "src/online/ui/online_stand_in.h"
 #include "src/online/vestro_api_config.h"
@@ -21,7 +21,7 @@ void InstallSubsystems() {
   RecordsServices::Install(&records);
   static OnlineStandIn online;
   OnlineServices::Install(&online);
-  static BarsStandIn bars;
+  static BarsRuntime bars;
   BarsServices::Install(&bars);
   static TutorialRuntime tutorial;
   TutorialServices::Install(&tutorial);

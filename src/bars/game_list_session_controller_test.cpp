@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/world/world_renderer.h"
-#include "src/bars/bars_stand_in.h"
+#include "src/bars/bars_runtime.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/string_store.h"
 #include "src/foundation/user_conf.h"
@@ -26,11 +26,14 @@ namespace qm {
 namespace {
 
 // The real bars subsystem, remembering what reached the message bar.
-class RecordingBars final : public BarsStandIn {
+class RecordingBars final : public BarsRuntime {
  public:
   RecordingBars() { Install(this); }
   ~RecordingBars() override { Install(nullptr); }
-  void GameMessageBarSetGameListProgress(std::optional<std::string> text) override { progress = std::move(text); }
+  void GameMessageBarSetGameListProgress(std::optional<std::string> text) override {
+    progress = text;
+    BarsRuntime::GameMessageBarSetGameListProgress(std::move(text));
+  }
   std::optional<std::string> progress;
 };
 

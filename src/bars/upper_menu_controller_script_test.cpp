@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/ui/ui_text.h"
-#include "src/bars/bars_stand_in.h"
+#include "src/bars/bars_runtime.h"
 #include "src/foundation/hex_localization.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/shell/dispatcher_script.h"
@@ -33,7 +33,7 @@ class UpperMenuTest : public test_support::ShellSceneState {
     return "";
   }
 
-  BarsStandIn bars;
+  BarsRuntime bars;
 };
 
 // In every frame the target on the bar is that of the game whose board is shown: at start-up and

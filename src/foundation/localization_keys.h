@@ -200,6 +200,9 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "tutorial.unavailable",
     "upper_menu.level_score",
     "upper_menu.target",
+    "awards.coins",
+    "awards.gallery_title",
+    "dialog.close",
 };
 
 }  // namespace qm

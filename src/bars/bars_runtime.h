@@ -1,8 +1,12 @@
 #pragma once
 
-// What the bars subsystem provides so far: the plain upper menu and the game-list play session. No
-// target, message or awards bar, no competition session and no mailbox yet; everything else
-// answers as the seam's base.
+// The bars subsystem behind its seam: the plain upper menu, the awards bar with its gallery, the
+// game message bar and the game-list session. The target bar, the competition session and the
+// mailbox are not here yet; those
+// operations answer as the seam's base.
+
+#include <optional>
+#include <string>
 
 #include "engine/core/handle.h"
 #include "src/puzzle/rules/bars_services.h"
@@ -12,13 +16,25 @@ namespace qm {
 class GameListSessionController;
 class UpperMenuControllerScript;
 
-class BarsStandIn : public BarsServices {
+class BarsRuntime : public BarsServices {
  public:
   IUpperMenuController* AddUpperMenuController(eng::GameObject& go) override;
-  // The upper menu's refresh, which applies the level defaults.
+  void EnsureSessionComponents(DispatcherScript& disp) override;
+  void EnsureBars(DispatcherScript& disp) override;
+  // The upper menu's refresh, which applies the level defaults and redraws the award chips.
   void RefreshLevelInfo() override;
 
-  void EnsureSessionComponents(DispatcherScript& disp) override;
+  void GameMessageBarRefreshMode() override;
+  void GameMessageBarRefreshFromGame() override;
+  void GameMessageBarSetCompetitionStatus(std::optional<std::string> status) override;
+  void GameMessageBarSetGameListProgress(std::optional<std::string> progress) override;
+  void GameMessageBarSetGameListStatus(std::optional<std::string> status) override;
+
+  void AwardsBarRefreshTargetChip() override;
+  void AwardsBarHideGallery() override;
+  void AwardsBarSyncListMessage() override;
+  eng::Routine AwardsBarRefreshRoutine(DispatcherScript& disp) override;
+
   const GameList* GameListSessionList(int32_t& currentIndex) const override;
   void GameListClear() override;
   void GameListBegin(DispatcherScript& disp, const GameList& list, const std::optional<std::string>& path) override;
@@ -31,9 +47,11 @@ class BarsStandIn : public BarsServices {
                                                         const std::optional<std::string>& msg) override;
 
  private:
+  DispatcherScript* Dispatcher() const { return dispatcher.get(); }
   GameListSessionController& ListSession(DispatcherScript& disp);
 
   eng::Handle<UpperMenuControllerScript> upperMenu;
+  eng::Handle<DispatcherScript> dispatcher;
   eng::Handle<GameListSessionController> listSession;
 };
 

@@ -1,0 +1,130 @@
+#include "src/bars/bars_runtime.h"
+
+#include <utility>
+
+#include "src/bars/awards_bar_controller.h"
+#include "src/bars/game_list_session_controller.h"
+#include "src/bars/game_message_bar_controller.h"
+#include "src/bars/upper_menu_controller_script.h"
+#include "src/shell/dispatcher_script.h"
+
+namespace qm {
+
+IUpperMenuController* BarsRuntime::AddUpperMenuController(eng::GameObject& go) {
+  auto* script = go.AddComponent<UpperMenuControllerScript>();
+  upperMenu = eng::Handle<UpperMenuControllerScript>(script);
+  return script;
+}
+
+void BarsRuntime::EnsureSessionComponents(DispatcherScript& disp) {
+  dispatcher = eng::Handle<DispatcherScript>(&disp);
+  ListSession(disp);
+}
+
+void BarsRuntime::EnsureBars(DispatcherScript& disp) {
+  dispatcher = eng::Handle<DispatcherScript>(&disp);
+  AwardsBarController::EnsureOn(&disp);
+}
+
+void BarsRuntime::RefreshLevelInfo() {
+  if (UpperMenuControllerScript* script = upperMenu.get()) {
+    script->RefreshLevelInfo();
+  } else {
+    BarsServices::RefreshLevelInfo();
+  }
+  if (AwardsBarController* bar = AwardsBarController::EnsureOn(Dispatcher())) bar->RefreshDisplay();
+}
+
+void BarsRuntime::GameMessageBarRefreshMode() {
+  if (GameMessageBarController* bar = GameMessageBarController::EnsureOn(Dispatcher())) bar->RefreshMode();
+}
+
+void BarsRuntime::GameMessageBarRefreshFromGame() {
+  if (GameMessageBarController* bar = GameMessageBarController::EnsureOn(Dispatcher())) bar->RefreshFromGame();
+}
+
+void BarsRuntime::GameMessageBarSetCompetitionStatus(std::optional<std::string> status) {
+  if (GameMessageBarController* bar = GameMessageBarController::EnsureOn(Dispatcher())) {
+    bar->SetCompetitionStatus(std::move(status));
+  }
+}
+
+void BarsRuntime::GameMessageBarSetGameListProgress(std::optional<std::string> progress) {
+  if (GameMessageBarController* bar = GameMessageBarController::EnsureOn(Dispatcher())) {
+    bar->SetGameListProgress(std::move(progress));
+  }
+}
+
+void BarsRuntime::GameMessageBarSetGameListStatus(std::optional<std::string> status) {
+  if (GameMessageBarController* bar = GameMessageBarController::EnsureOn(Dispatcher())) {
+    bar->SetGameListStatus(std::move(status));
+  }
+}
+
+void BarsRuntime::AwardsBarRefreshTargetChip() {
+  if (AwardsBarController* bar = AwardsBarController::EnsureOn(Dispatcher())) bar->RefreshTargetChip();
+}
+
+void BarsRuntime::AwardsBarHideGallery() { AwardsBarController::HideGallery(Dispatcher()); }
+
+void BarsRuntime::AwardsBarSyncListMessage() { AwardsBarController::SyncListMessage(Dispatcher()); }
+
+eng::Routine BarsRuntime::AwardsBarRefreshRoutine(DispatcherScript& disp) {
+  dispatcher = eng::Handle<DispatcherScript>(&disp);
+  return AwardsBarController::RefreshRoutine(&disp);
+}
+
+GameListSessionController& BarsRuntime::ListSession(DispatcherScript& disp) {
+  GameListSessionController* session = listSession.get();
+  if (!session) {
+    eng::GameObject& go = *disp.gameObject();
+    session = go.GetComponent<GameListSessionController>();
+    if (!session) session = go.AddComponent<GameListSessionController>();
+    listSession = eng::Handle<GameListSessionController>(session);
+  }
+  session->Init(disp);
+  return *session;
+}
+
+const GameList* BarsRuntime::GameListSessionList(int32_t& currentIndex) const {
+  const GameListSessionController* session = listSession.get();
+  currentIndex = session ? session->CurrentIndex() : 0;
+  return session && session->List() ? &*session->List() : nullptr;
+}
+
+void BarsRuntime::GameListClear() {
+  if (GameListSessionController* session = listSession.get()) session->Clear();
+}
+
+void BarsRuntime::GameListBegin(DispatcherScript& disp, const GameList& list, const std::optional<std::string>& path) {
+  ListSession(disp).Begin(&list, path);
+}
+
+eng::Routine BarsRuntime::GameListHandleSolveRoutine(Game game) {
+  if (GameListSessionController* session = listSession.get()) return session->HandleSolveRoutine(std::move(game));
+  return BarsServices::GameListHandleSolveRoutine(std::move(game));
+}
+
+bool BarsRuntime::GameListSelectGame(int32_t index) {
+  GameListSessionController* session = listSession.get();
+  return session && session->SelectGame(index);
+}
+
+std::string BarsRuntime::GameListMessageForDisplay() const {
+  const GameListSessionController* session = listSession.get();
+  return session ? session->ListMessageForDisplay() : std::string();
+}
+
+std::optional<GameList> BarsRuntime::GameListCaptureListForSave(GameLogic* gl, GameSaveKind kind,
+                                                                const std::optional<std::string>& msg) {
+  GameListSessionController* session = listSession.get();
+  return session ? session->CaptureListForSave(gl, kind, msg) : std::nullopt;
+}
+
+std::optional<Game> BarsRuntime::GameListCaptureCurrentGameForSave(GameLogic* gl, GameSaveKind kind,
+                                                                   const std::optional<std::string>& msg) {
+  GameListSessionController* session = listSession.get();
+  return session ? session->CaptureCurrentGameForSave(gl, kind, msg) : std::nullopt;
+}
+
+}  // namespace qm
