@@ -106,7 +106,6 @@ std::string CollectibleImageCache::PrizeImagePath(std::string_view code) {
 
 eng::Routine CollectibleImageCache::DownloadRoutine(std::string resolvedUrl, std::string key) {
   SpritePtr downloaded;
-  bool answered = false;
   if (eng::HttpClient::IsAllowedUrl(resolvedUrl)) {
     eng::HttpRequestSpec spec;
     spec.url = resolvedUrl;
@@ -116,8 +115,7 @@ eng::Routine CollectibleImageCache::DownloadRoutine(std::string resolvedUrl, std
     auto request = std::make_unique<eng::HttpRequest>(std::move(spec));
     co_await eng::WaitUntil([r = request.get()] { return r->IsDone(); });
     const eng::HttpResult& result = request->Result();
-    answered = result.transportOk && result.status >= 200 && result.status < 300;
-    if (answered) {
+    if (result.transportOk && result.status >= 200 && result.status < 300) {
       const auto* bytes = reinterpret_cast<const uint8_t*>(result.body.data());
       if (auto texture = eng::Texture2D::DecodePNG({bytes, result.body.size()}, MaxPictureSide)) {
         downloaded = eng::Sprite::Create(std::move(texture));
@@ -130,9 +128,8 @@ eng::Routine CollectibleImageCache::DownloadRoutine(std::string resolvedUrl, std
   if (downloaded) {
     state.cache[key] = downloaded;
     Notify(key, downloaded);
-  } else if (answered) {
-    Notify(key, GetFallbackSprite());
   } else {
+    // Whatever went wrong, the requester keeps showing the placeholder.
     const auto cached = state.cache.find(key);
     Notify(key, cached != state.cache.end() && cached->second ? cached->second : GetFallbackSprite());
   }

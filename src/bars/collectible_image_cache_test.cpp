@@ -136,7 +136,7 @@ TEST_F(CollectibleImageCacheTest, BadPicturesLeaveThePlaceholderForTheRun) {
     Request(ask, fault.code);
     ASSERT_TRUE(Settle(ask)) << fault.code;
     ASSERT_TRUE(ask.ready) << fault.code;
-    EXPECT_TRUE(ask.ready == Placeholder() || ask.ready == CollectibleImageCache::GetFallbackSprite()) << fault.code;
+    EXPECT_EQ(ask.ready, Placeholder()) << fault.code;
     EXPECT_EQ(CollectibleImageCache::GetSprite(std::nullopt, std::string(fault.code), nullptr), Placeholder()) << fault.code;
   }
   // A failed key is not fetched again, even once the server would answer.

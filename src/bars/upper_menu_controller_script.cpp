@@ -25,6 +25,12 @@
 namespace qm {
 namespace {
 
+// Fractions of the bar's height.
+constexpr float ButtonsFromY = (GameSettings::AwardsBarToYPercent - UpperMenuControllerScript::BarFromYPercent) /
+                               (100 - UpperMenuControllerScript::BarFromYPercent) + 0.015f;
+constexpr float LevelLineToY = (GameSettings::TargetInfoBarToYPercent - UpperMenuControllerScript::BarFromYPercent) /
+                               (100 - UpperMenuControllerScript::BarFromYPercent) - 0.01f;
+
 // Spans `rect` over its parent from anchorMin to anchorMax, with zero offsets.
 eng::RectTransform* Place(eng::RectTransform* rect, eng::Vec2 anchorMin, eng::Vec2 anchorMax) {
   rect->SetAnchorMin(anchorMin);
@@ -55,15 +61,16 @@ void UpperMenuControllerScript::BuildUiIfNeeded() {
     Place(eng::RectTransform::Of(b->gameObject()), from, to);
     return b;
   };
-  menuButton = button("MenuButton", {0.03f, 0.52f}, {0.31f, 0.94f}, [this] { MenuButtonClick(); });
-  settingsButton = button("SettingsButton", {0.69f, 0.52f}, {0.97f, 0.94f}, [this] { SettingsButtonClick(); });
-  eng::RectTransform* chip = Place(eng::CreateUiObject("TargetChip", bar), {0.34f, 0.52f}, {0.66f, 0.94f});
+  // The buttons keep to the strip above the awards bar, the level line to the target bar's band.
+  menuButton = button("MenuButton", {0.03f, ButtonsFromY}, {0.31f, 0.985f}, [this] { MenuButtonClick(); });
+  settingsButton = button("SettingsButton", {0.69f, ButtonsFromY}, {0.97f, 0.985f}, [this] { SettingsButtonClick(); });
+  eng::RectTransform* chip = Place(eng::CreateUiObject("TargetChip", bar), {0.34f, ButtonsFromY}, {0.66f, 0.985f});
   KolvuUgUiStyles::ApplySolidFill(chip->gameObject()->AddComponent<eng::UiImage>(), KolvuUiTheme::FieldText);
   targetLabel = KolvuUgUiDialogScaffold::CreateTitle(chip, "Text", "", m);
   Place(targetLabel->rectTransform(), {0, 0}, {1, 1});
   targetLabel->SetColor(KolvuUiTheme::ButtonText);
   infoLabel = KolvuUgUiDialogScaffold::CreateDimLabel(bar, "LevelInfo", "", m);
-  Place(infoLabel->rectTransform(), {0.03f, 0.06f}, {0.97f, 0.46f});
+  Place(infoLabel->rectTransform(), {0.03f, 0.02f}, {0.97f, LevelLineToY});
   infoLabel->SetColor(KolvuUiTheme::ButtonText);
   Layout();
 }
