@@ -21,7 +21,7 @@
 #include "engine/world/camera.h"
 #include "engine/world/transform.h"
 #include "engine/world/world_renderer.h"
-#include "src/bars/bars_stand_in.h"
+#include "src/bars/bars_runtime.h"
 #include "src/foundation/installation_services.h"
 #include "src/online/auth_session.h"
 #include "src/online/ui/online_stand_in.h"
@@ -58,6 +58,8 @@ class TutorialScene : public ::testing::Test {
   TutorialScene() {
     eng::Application::SetPersistentDataPath(dir.path());
     eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
+    // The language was chosen; the tutorial comes next at the first start.
+    eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1);
     eng::KeyStore::Reset();
     AuthSession::ResetForTests();
     VestroConnectivityService::ResetForTests();
@@ -189,7 +191,7 @@ class TutorialScene : public ::testing::Test {
   qm::testing::TestServer server;
   RecordsRuntime records;
   OnlineStandIn online;
-  BarsStandIn bars;
+  BarsRuntime bars;
   TutorialRuntime tutorial;
   std::unique_ptr<Process> process;
   DispatcherScript* disp = nullptr;
