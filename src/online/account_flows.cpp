@@ -140,9 +140,9 @@ eng::Routine AccountFlows::MergeAnonymousIntoAccountRoutine(UserConf* userConf) 
     co_await AnonymousUserApi::PutScore(id, userConf->GetTotalScoreValue(), nullptr);
   }
   auto merged = std::make_shared<ApiResult>();
-  co_await AnonymousUserApi::Merge(id, [merged](ApiResult result, std::optional<ApiUserPrefsResponse>) {
-    *merged = std::move(result);
-  });
+  eng::Routine merge = AnonymousUserApi::Merge(
+      id, [merged](ApiResult result, std::optional<ApiUserPrefsResponse>) { *merged = std::move(result); });
+  co_await std::move(merge);
   if (merged->Success) {
     if (merged->Body.empty()) co_return;
     const auto prefs = UserPrefsSyncService::ReadPrefsAnswer(merged->Body);
@@ -164,10 +164,10 @@ eng::Routine AccountFlows::ReRegisterAnonymousAfterLogoutRoutine(UserConf* userC
   const std::string shortName = AnonymousUserService::ShortName();
   if (shortName.empty()) co_return;
   auto got = std::make_shared<std::optional<ApiAnonymousUserResponse>>();
-  co_await AnonymousUserApi::Register(AnonymousUserService::EnsureInstallationId(), shortName,
-                                      [got](ApiResult, std::optional<ApiAnonymousUserResponse> user) {
-                                        *got = std::move(user);
-                                      });
+  eng::Routine request = AnonymousUserApi::Register(
+      AnonymousUserService::EnsureInstallationId(), shortName,
+      [got](ApiResult, std::optional<ApiAnonymousUserResponse> user) { *got = std::move(user); });
+  co_await std::move(request);
   if (!*got) co_return;
   AnonymousUserService::ApplyRegistration((*got)->short_name, (*got)->long_name);
   TakeOverAnonymousScore(*userConf, (*got)->total_score);
@@ -177,9 +177,9 @@ eng::Routine AccountFlows::RegisterAnonymousRoutine(DispatcherScript* disp, User
                                                     std::function<void(bool)> onDone) {
   const std::string id = AnonymousUserService::EnsureInstallationId();
   auto got = std::make_shared<std::optional<ApiAnonymousUserResponse>>();
-  co_await AnonymousUserApi::Register(id, shortName, [got](ApiResult, std::optional<ApiAnonymousUserResponse> user) {
-    *got = std::move(user);
-  });
+  eng::Routine request = AnonymousUserApi::Register(
+      id, shortName, [got](ApiResult, std::optional<ApiAnonymousUserResponse> user) { *got = std::move(user); });
+  co_await std::move(request);
   if (!*got) {
     if (onDone) onDone(false);
     co_return;
@@ -190,10 +190,9 @@ eng::Routine AccountFlows::RegisterAnonymousRoutine(DispatcherScript* disp, User
   int64_t total = std::max<int64_t>(0, (*got)->total_score);
   if (total < legacy) {
     auto uploaded = std::make_shared<std::optional<ApiAnonymousUserResponse>>();
-    co_await AnonymousUserApi::PutScore(id, legacy,
-                                        [uploaded](ApiResult, std::optional<ApiAnonymousUserResponse> user) {
-                                          *uploaded = std::move(user);
-                                        });
+    eng::Routine upload = AnonymousUserApi::PutScore(
+        id, legacy, [uploaded](ApiResult, std::optional<ApiAnonymousUserResponse> user) { *uploaded = std::move(user); });
+    co_await std::move(upload);
     total = *uploaded ? (*uploaded)->total_score : legacy;
   }
   TakeOverAnonymousScore(*userConf, total);

@@ -201,7 +201,7 @@ eng::Routine StartupFlowController::RunAnonymousIdentityRoutine() {
 eng::Routine StartupFlowController::RefreshAnonymousProfileRoutine(bool* purged) {
   GameSettings* settings = SettingsOf(disp);
   UserConf* conf = disp->MyUserConf;
-  co_await OnlineServices::Current().GetMe(
+  eng::Routine request = OnlineServices::Current().GetMe(
       AnonymousUserService::InstallationId(),
       [purged, settings, conf](ApiResult result, std::optional<AnonymousProfile> profile) {
         *purged = result.StatusCode == 404;
@@ -212,6 +212,7 @@ eng::Routine StartupFlowController::RefreshAnonymousProfileRoutine(bool* purged)
           conf->ClearLocalTotalScoreKey();
         }
       });
+  co_await std::move(request);
 }
 
 eng::Routine StartupFlowController::ResolveUrlShortIntoPendingRoutine() {

@@ -120,7 +120,6 @@ eng::Routine TutorialClient::FetchOnce(std::string name, std::string lang,
                                        std::function<void(TutorialLoadResult)> onComplete) {
   auto answer = std::make_shared<std::optional<ApiResult>>();
   std::string path = BuildPath(name, lang, ApiVersion);
-  // Built before it is awaited: GCC 12 mishandles temporaries inside a co_await expression.
   eng::Routine request = VestroAPIClient::Get(std::move(path), [answer](ApiResult r) { *answer = std::move(r); }, false);
   co_await std::move(request);
   TutorialLoadResult result;

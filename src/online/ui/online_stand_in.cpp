@@ -48,8 +48,9 @@ class PlaceholderName final : public IAnonymousNamePresenter {
       co_return;
     }
     auto registered = std::make_shared<bool>(false);
-    co_await AccountFlows::RegisterAnonymousRoutine(&disp, disp.MyUserConf, name,
-                                                    [registered](bool ok) { *registered = ok; });
+    eng::Routine registration = AccountFlows::RegisterAnonymousRoutine(&disp, disp.MyUserConf, name,
+                                                                       [registered](bool ok) { *registered = ok; });
+    co_await std::move(registration);
     if (*registered) {
       eng::Log::Info("Startup: anonymous name registered (stand-in).");
       co_return;
