@@ -25,6 +25,25 @@ using Scaffold = KolvuUgUiDialogScaffold;
 
 std::string Text(std::string_view key) { return HexLocalization::Get(key); }
 
+// The caret waits after the text, where typing goes on.
+void SetFieldText(eng::InputField* field, std::string_view text) {
+  field->SetTextWithoutNotify(text);
+  field->SetCaretPosition(static_cast<int>(text.size()));
+}
+
+// A tap on a radio's text works like a tap on its ring: it chooses a radio of a group and flips an
+// option of its own.
+void ForwardLabelTaps(const Scaffold::RadioRowResult& row, bool inGroup) {
+  if (!row.Label || !row.Toggle) return;
+  row.Label->SetRaycastTarget(true);
+  auto* trigger = row.Label->gameObject()->AddComponent<eng::EventTrigger>();
+  const eng::Handle<eng::Toggle> toggle(row.Toggle);
+  trigger->OwnSubscription(trigger->onPointerClick.Connect([toggle, inGroup](eng::PointerEventData&) {
+    eng::Toggle* t = toggle.get();
+    if (t && t->IsActive() && t->IsInteractable()) t->SetIsOn(inGroup || !t->isOn());
+  }));
+}
+
 }  // namespace
 
 std::vector<Item> UserGamesContextMenuRules::ForNode(bool isFolder, bool isProtectedRoot) {
@@ -104,7 +123,7 @@ struct UserGamesContextOverlay::MessageBinding {
     if (eng::UiText* l = label.get()) {
       l->SetText(Text(useScopedLabels ? SaveMessageFieldChoice::LabelKey(showToggle, currentOnly) : "panel.game_message"));
     }
-    if (eng::InputField* f = field.get()) f->SetTextWithoutNotify(EditsList(currentOnly) ? listText : gameText);
+    if (eng::InputField* f = field.get()) SetFieldText(f, EditsList(currentOnly) ? listText : gameText);
   }
 };
 
@@ -221,7 +240,7 @@ eng::UiText* UserGamesContextOverlay::AddLabel(std::string name, std::string_vie
 eng::InputField* UserGamesContextOverlay::AddField(std::string name, std::string_view value, int characterLimit) {
   eng::InputField* field = Scaffold::CreateTextFieldRow(boxRt.get(), std::move(name), metrics, overlayScope.get());
   if (characterLimit > 0) field->SetCharacterLimit(characterLimit);
-  field->SetTextWithoutNotify(value);
+  SetFieldText(field, value);
   return field;
 }
 
@@ -289,6 +308,7 @@ std::shared_ptr<UserGamesContextOverlay::KindRadios> UserGamesContextOverlay::Bu
     row.Toggle->OwnSubscription(row.Toggle->onValueChanged.Connect([weak, k = kind](bool on) {
       if (auto r = weak.lock(); r && on) r->selected = k;
     }));
+    ForwardLabelTaps(row, true);
   }
   radios->ApplyScope();
   scopeApplier = [weak] {
@@ -301,6 +321,7 @@ std::shared_ptr<UserGamesContextOverlay::KindRadios> UserGamesContextOverlay::Bu
     auto row = Scaffold::CreateRadioRow(option, "SaveKindCurrentGameOnly", Text("panel.save_kind_current_game_only"),
                                         nullptr, metrics, scope);
     row.Toggle->SetIsOnWithoutNotify(state.DefaultCurrentGameOnly);
+    ForwardLabelTaps(row, false);
     row.Toggle->OwnSubscription(row.Toggle->onValueChanged.Connect([weak](bool on) {
       auto r = weak.lock();
       if (!r) return;
