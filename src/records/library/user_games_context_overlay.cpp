@@ -1,6 +1,7 @@
 #include "src/records/library/user_games_context_overlay.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/core/object.h"
@@ -25,10 +26,14 @@ using Scaffold = KolvuUgUiDialogScaffold;
 
 std::string Text(std::string_view key) { return HexLocalization::Get(key); }
 
-// The caret waits after the text, where typing goes on.
-void SetFieldText(eng::InputField* field, std::string_view text) {
-  field->SetTextWithoutNotify(text);
-  field->SetCaretPosition(static_cast<int>(text.size()));
+void SetFieldText(eng::InputField* field, std::string_view text) { field->SetTextWithoutNotify(text); }
+
+// A field that takes the focus has its caret after the text, where typing goes on.
+void PutCaretAtEndOnFocus(eng::InputField* field) {
+  const eng::Handle<eng::InputField> handle(field);
+  field->OwnSubscription(field->onSelect.Connect([handle](const std::string&) {
+    if (eng::InputField* f = handle.get()) f->SetCaretPosition(std::numeric_limits<int>::max());
+  }));
 }
 
 // A tap on a radio's text works like a tap on its ring: it chooses a radio of a group and flips an
@@ -241,6 +246,7 @@ eng::InputField* UserGamesContextOverlay::AddField(std::string name, std::string
   eng::InputField* field = Scaffold::CreateTextFieldRow(boxRt.get(), std::move(name), metrics, overlayScope.get());
   if (characterLimit > 0) field->SetCharacterLimit(characterLimit);
   SetFieldText(field, value);
+  PutCaretAtEndOnFocus(field);
   return field;
 }
 
@@ -412,11 +418,13 @@ void UserGamesContextOverlay::ShowLoadForm(const SaveKindUiState& state, GameSav
   SaveKindUiState wholeOnly = state;
   wholeOnly.ShowCurrentGameOnly = false;
   auto radios = BuildSaveKindRadios(wholeOnly, defaultKind);
-  AddButton("Ok", "panel.ok", [this, radios, onOk] {
+  eng::Button* ok = AddButton("Ok", "panel.ok", [this, radios, onOk] {
     const GameSaveKind kind = radios->selected;
     Finish([&] { if (onOk) onOk(kind); });
   });
   AddCancel();
+  // No field to type into: Return takes the kind shown.
+  overlayScope->SetFirstFocus(ok);
   ShowBox();
 }
 

@@ -44,8 +44,12 @@ eng::Vec2 UserGamesDragController::CurrentPointer() {
 void UserGamesDragController::Wire(Wiring w, const DialogLayoutMetrics& m) {
   wiring = std::move(w);
   metrics = m;
-  if (dragGhost || !wiring.ContentRoot) return;
-  eng::RectTransform* ghost = eng::CreateUiObject("DragGhost", wiring.ContentRoot);
+  contentRoot = wiring.ContentRoot;
+  treeScroll = wiring.TreeScroll;
+  outerScroll = wiring.OuterScroll;
+  zones.assign(wiring.Zones.begin(), wiring.Zones.end());
+  if (dragGhost || !contentRoot) return;
+  eng::RectTransform* ghost = eng::CreateUiObject("DragGhost", contentRoot.get());
   ghost->SetAnchorMin({0.5f, 0.5f});
   ghost->SetAnchorMax({0.5f, 0.5f});
   ghost->SetPivot({0.5f, 0.5f});
@@ -167,7 +171,7 @@ void UserGamesDragController::UpdateTransfer(const eng::PointerEventData& eventD
 
 void UserGamesDragController::MoveGhostToScreen(eng::Vec2 screenPosition) {
   eng::RectTransform* ghost = dragGhost.get();
-  eng::RectTransform* root = wiring.ContentRoot;
+  eng::RectTransform* root = contentRoot.get();
   if (!transferActive || !ghost || !root) return;
   eng::Vec2 local;
   if (eng::RectTransformUtility::ScreenPointToLocalPointInRectangle(root, screenPosition, local)) {
@@ -242,7 +246,7 @@ void UserGamesDragController::EndTransfer() {
   activeFilePath.clear();
   if (eng::RectTransform* ghost = dragGhost.get()) ghost->gameObject()->SetActive(false);
   Unhover();
-  for (UserGamesDropTarget* zone : wiring.Zones)
+  for (const eng::Handle<UserGamesDropTarget>& zone : zones)
     if (zone) zone->SetHighlighted(false);
   dropHandled = false;
 }
@@ -266,8 +270,8 @@ void UserGamesDragController::CleanupTransfer() {
 
 void UserGamesDragController::SetScrollRectsEnabled(bool enabled) {
   if (enabled == !scrollAxesFrozen) return;
-  eng::ScrollRect* tree = wiring.TreeScroll;
-  eng::ScrollRect* outer = wiring.OuterScroll;
+  eng::ScrollRect* tree = treeScroll.get();
+  eng::ScrollRect* outer = outerScroll.get();
   if (!enabled) {
     treeScrollVerticalSaved = tree ? tree->vertical : true;
     outerScrollVerticalSaved = outer ? outer->vertical : true;
