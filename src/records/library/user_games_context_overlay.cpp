@@ -141,7 +141,10 @@ UserGamesContextOverlay::UserGamesContextOverlay(eng::RectTransform* parent, Kol
   overlayGo = overlay->gameObject();
   KolvuDialogInputHub::EnsureExists();
   KolvuDialogInputScope* scope = KolvuDialogInputScope::Attach(overlay);
-  scope->SetCancelAction([this] { Hide(); });
+  scope->SetCancelAction([this] {
+    std::function<void()> cancel = std::move(pendingCancel);
+    Finish(cancel);
+  });
   overlayScope = scope;
 
   eng::RectTransform* box = eng::CreateUiObject("ContextBox", overlay);
@@ -170,6 +173,7 @@ void UserGamesContextOverlay::SetMetrics(const DialogLayoutMetrics& m) {
 void UserGamesContextOverlay::BeginForm() {
   scopeApplier = nullptr;
   pendingYes = nullptr;
+  pendingCancel = nullptr;
   if (eng::GameObject* box = boxGo.get()) {
     const std::vector<eng::GameObject*> children = box->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) eng::Destroy(*it);
@@ -214,6 +218,7 @@ void UserGamesContextOverlay::ApplyBoxSize() {
 
 void UserGamesContextOverlay::Hide() {
   pendingYes = nullptr;
+  pendingCancel = nullptr;
   if (KolvuDialogInputScope* scope = overlayScope.get()) scope->Deactivate();
   if (eng::GameObject* overlay = overlayGo.get()) overlay->SetActive(false);
   if (KolvuDialogInputScope* scope = panelScope.get()) scope->Activate();
@@ -437,13 +442,17 @@ void UserGamesContextOverlay::ShowConfirm(std::string_view message, std::functio
   KolvuUgUiStyles::ApplyBodyLabel(text);
   KolvuUgUiStyles::SetWordWrapping(text, true);
   text->SetRaycastTarget(false);
-  AddButton("No", "panel.no", [this, onCancel] { Finish(onCancel); });
+  AddButton("No", "panel.no", [this] {
+    std::function<void()> cancel = std::move(pendingCancel);
+    Finish(cancel);
+  });
   AddButton("Yes", "panel.yes", [this] {
     std::function<void()> yes = std::move(pendingYes);
     Finish(yes);
   });
   ShowBox();
   pendingYes = std::move(onYes);
+  pendingCancel = std::move(onCancel);
 }
 
 }  // namespace qm

@@ -141,6 +141,13 @@ TEST_F(ContextFormsTest, YesHidesBeforeItsActionSoTheActionMayOpenAnotherForm) {
   TapOverlay("No");
   EXPECT_TRUE(cancelled);
   EXPECT_FALSE(overlay->IsVisible());
+
+  // Escape answers a question as No does, so a caller waiting for the answer always gets one.
+  cancelled = false;
+  overlay->ShowConfirm("third", [] { FAIL(); }, [&] { cancelled = true; });
+  Press(eng::KeyCode::Escape);
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(overlay->IsVisible());
 }
 
 TEST_F(ContextFormsTest, ALoadFormReturnsTheChosenKind) {

@@ -131,6 +131,36 @@ TEST_F(LibraryScene, TheRootNeverArmsAndItsLongTapStillOpensTheMenu) {
   EXPECT_TRUE(MenuShows({"CreateFolder", "CreateListFromFolder"}));
 }
 
+// Movement that comes only with the lift counts against the tap distance, not the scroll slop.
+TEST_F(LibraryScene, ALiftUpToFortyPixelsAwayIsStillATap) {
+  Seed();
+  Open();
+  for (auto [dy, tap] : {std::pair{15.0f, true}, std::pair{16.0f, false}}) {
+    const eng::Vec2 at = RowCentre("Tavrimel/g1");
+    eng::InputScript& s = input.script();
+    s.TouchDown(1, at, s.frames());
+    for (int i = 0; i < 5; ++i) s.TouchMove(1, at, s.frames());
+    s.TouchUp(1, {at.x + 25, at.y - dy}, s.frames());
+    h.StepFrames(s.frames() + 3);
+    EXPECT_EQ(overlay->IsVisible(), tap) << dy;
+    overlay->Hide();
+    view->ScrollToTop();
+    h.StepFrames(2);
+  }
+}
+
+TEST_F(LibraryScene, AFieldThatCannotBeSavedIsNotDragged) {
+  Seed();
+  Open();
+  canSaveField = false;
+  HoldAndDrag(Centre(field), RowCentre("Tavrimel/b"));
+  EXPECT_TRUE(transfers.empty());
+  EXPECT_FALSE(overlay->IsVisible());
+  // The sharing zone can always be dragged.
+  HoldAndDrag(Centre(sharing), RowCentre("Tavrimel/b"));
+  ASSERT_EQ(transfers.size(), 1u);
+}
+
 TEST_F(LibraryScene, ASecondFingerLiftingDoesNotEndTheHold) {
   Seed();
   Open();
