@@ -145,7 +145,10 @@ void UserGamesDragController::OnDisable() { CleanupTransfer(); }
 
 void UserGamesDragController::ArmHoldTransfer() {
   holdCanArm = false;
-  if (eng::UiImage* image = holdHighlight.get()) image->SetColor(KolvuUiTheme::DragArmedBackground);
+  if (eng::UiImage* image = holdHighlight.get()) {
+    image->SetColor(KolvuUiTheme::DragArmedBackground);
+    holdPainted = true;
+  }
   SetScrollRectsEnabled(false);
   BeginTransfer(holdSource, holdFilePath);
   MoveGhostToScreen(CurrentPointer());
@@ -252,8 +255,9 @@ void UserGamesDragController::EndTransfer() {
 }
 
 void UserGamesDragController::ClearHold() {
-  if (eng::UiImage* image = holdHighlight.get()) image->SetColor(holdHighlightRest);
-  holdPointerDown = holdCanArm = holdScrollStarted = false;
+  // Only an armed hold painted its element; a row scrolled away meanwhile may show another entry.
+  if (eng::UiImage* image = holdHighlight.get(); image && holdPainted) image->SetColor(holdHighlightRest);
+  holdPointerDown = holdCanArm = holdScrollStarted = holdPainted = false;
   holdSource = Source::None;
   holdFilePath.clear();
   holdHasNode = false;

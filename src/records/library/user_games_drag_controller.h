@@ -116,6 +116,7 @@ class UserGamesDragController final : public eng::Component, public IUserGamesDr
   double holdStartTime = 0;
   eng::Handle<eng::UiImage> holdHighlight;
   eng::Color holdHighlightRest{1, 1, 1, 1};
+  bool holdPainted = false;
   // Scroll freezing.
   bool scrollAxesFrozen = false;
   bool treeScrollVerticalSaved = true;

@@ -117,6 +117,33 @@ TEST_F(LibraryScene, AMovingPressScrollsAndAStillHoldArmsADrag) {
   EXPECT_NE(RowColour(path), KolvuUiTheme::DragArmedBackground);
 }
 
+// Rows scrolled under a finger get other entries; each keeps its own entry's colour.
+TEST_F(LibraryScene, ScrollingFromTheSelectedRowLeavesEveryRowItsColour) {
+  for (int i = 0; i < 40; ++i) Put("Tavrimel/game" + std::to_string(100 + i), testing::LibraryTestGameText(i + 1));
+  Open();
+  TapRow("Tavrimel/game102");
+  TapOverlay("Cancel");
+  treeList.ScrollRect->inertia = false;  // the list stops where the finger leaves it
+  const eng::Vec2 from = RowCentre("Tavrimel/game102");
+  eng::InputScript& s = input.script();
+  s.TouchDown(1, from, s.frames());
+  for (int i = 1; i <= 10; ++i) s.TouchMove(1, {from.x, from.y + 40.0f * static_cast<float>(i)}, s.frames());
+  s.TouchUp(1, {from.x, from.y + 400}, s.frames());
+  h.StepFrames(s.frames() + 20);
+  ASSERT_EQ(view->RowObjectFor("Tavrimel/game102"), nullptr);
+  eng::Color selected = KolvuUiStyleProvider::Current().FieldBorder;
+  selected.a = 0.65f;
+  int checked = 0;
+  for (const TreeFlatRow& row : view->Rows()) {
+    if (!view->RowObjectFor(row.Node.FullPath)) continue;
+    ++checked;
+    EXPECT_EQ(RowColour(row.Node.FullPath),
+              row.Node.FullPath == "Tavrimel/game102" ? selected : KolvuUiStyleProvider::Current().FieldBackground)
+        << row.Node.FullPath;
+  }
+  EXPECT_GT(checked, 5);
+}
+
 TEST_F(LibraryScene, TheRootNeverArmsAndItsLongTapStillOpensTheMenu) {
   Seed();
   Open();
