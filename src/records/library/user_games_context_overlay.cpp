@@ -186,6 +186,16 @@ void UserGamesContextOverlay::BeginForm() {
 }
 
 void UserGamesContextOverlay::ShowBox() {
+  // Return in a field confirms the form, as OK does.
+  eng::GameObject* box = boxGo.get();
+  if (eng::GameObject* okObject = box ? box->FindChild("Ok") : nullptr) {
+    const eng::Handle<eng::Button> ok(okObject->GetComponent<eng::Button>());
+    for (eng::InputField* field : box->GetComponentsInChildren<eng::InputField>(true)) {
+      field->OwnSubscription(field->onSubmit.Connect([ok](const std::string&) {
+        if (eng::Button* button = ok.get()) button->onClick.Emit();
+      }));
+    }
+  }
   if (eng::GameObject* overlay = overlayGo.get()) {
     overlay->SetActive(true);
     overlay->SetSiblingIndex(overlay->parent() ? overlay->parent()->childCount() : 0);

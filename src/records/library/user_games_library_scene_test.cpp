@@ -315,7 +315,17 @@ TEST_F(LibraryScene, FoldersAreCreatedRenamedAndDeletedWithConfirmation) {
   OverlayField("NameField")->SetText("x/y");
   TapOverlay("Ok");
   EXPECT_EQ(LastMessage(), HexLocalization::Get("msg.names_no_slash"));
+  // Return in the field confirms; the caret waits after the old name.
   TapRow("Tavrimel/new");
+  TapOverlay("Ctx_Rename");
+  h.StepFrames(2);
+  input.script().Type("er");
+  h.StepFrames(4);
+  Press(KeyCode::Return);
+  EXPECT_FALSE(overlay->IsVisible());
+  EXPECT_TRUE(StringStoreOps::IsFolder(Tree(), "Tavrimel/newer"));
+  EXPECT_EQ(LastMessage(), HexLocalization::Format("msg.renamed_to", {"path", "Tavrimel/newer"}));
+  TapRow("Tavrimel/newer");
   TapOverlay("Ctx_Rename");
   OverlayField("NameField")->SetText("renamed");
   TapOverlay("Ok");
