@@ -188,6 +188,35 @@ TEST_F(LibraryScene, AFieldThatCannotBeSavedIsNotDragged) {
   ASSERT_EQ(transfers.size(), 1u);
 }
 
+// On the desktop the mouse is the finger: a held button arms, the release drops.
+TEST_F(LibraryScene, TheMouseHoldsAndDragsToo) {
+  Seed();
+  Open();
+  const eng::Vec2 from = RowCentre("Tavrimel/g1"), to = RowCentre("Tavrimel/b");
+  eng::InputScript& s = input.script();
+  const auto mouse = [&](eng::RawInputEvent::Type type, eng::Vec2 at) {
+    eng::RawInputEvent e;
+    e.type = type;
+    e.x = at.x;
+    e.y = at.y;
+    s.At(s.frames(), e);
+  };
+  mouse(eng::RawInputEvent::Type::MouseMove, from);
+  mouse(eng::RawInputEvent::Type::MouseDown, from);
+  for (int i = 0; i < 32; ++i) mouse(eng::RawInputEvent::Type::MouseMove, from);
+  for (int i = 1; i <= 6; ++i) {
+    const float t = static_cast<float>(i) / 6;
+    mouse(eng::RawInputEvent::Type::MouseMove, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+  }
+  h.StepFrames(s.frames());
+  EXPECT_TRUE(drag->IsTransferActive());
+  mouse(eng::RawInputEvent::Type::MouseUp, to);
+  h.StepFrames(s.frames() + 3);
+  ASSERT_EQ(transfers.size(), 1u);
+  EXPECT_EQ(transfers[0].op, Op::MoveStoredItem);
+  EXPECT_TRUE(StringStoreOps::IsFile(Tree(), "Tavrimel/b/g1"));
+}
+
 TEST_F(LibraryScene, ASecondFingerLiftingDoesNotEndTheHold) {
   Seed();
   Open();
