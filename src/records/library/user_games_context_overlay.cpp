@@ -1,6 +1,7 @@
 #include "src/records/library/user_games_context_overlay.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/core/object.h"
@@ -24,6 +25,29 @@ using Item = UserGamesContextMenuItem;
 using Scaffold = KolvuUgUiDialogScaffold;
 
 std::string Text(std::string_view key) { return HexLocalization::Get(key); }
+
+void SetFieldText(eng::InputField* field, std::string_view text) { field->SetTextWithoutNotify(text); }
+
+// A field that takes the focus has its caret after the text, where typing goes on.
+void PutCaretAtEndOnFocus(eng::InputField* field) {
+  const eng::Handle<eng::InputField> handle(field);
+  field->OwnSubscription(field->onSelect.Connect([handle](const std::string&) {
+    if (eng::InputField* f = handle.get()) f->SetCaretPosition(std::numeric_limits<int>::max());
+  }));
+}
+
+// A tap on a radio's text works like a tap on its ring: it chooses a radio of a group and flips an
+// option of its own.
+void ForwardLabelTaps(const Scaffold::RadioRowResult& row, bool inGroup) {
+  if (!row.Label || !row.Toggle) return;
+  row.Label->SetRaycastTarget(true);
+  auto* trigger = row.Label->gameObject()->AddComponent<eng::EventTrigger>();
+  const eng::Handle<eng::Toggle> toggle(row.Toggle);
+  trigger->OwnSubscription(trigger->onPointerClick.Connect([toggle, inGroup](eng::PointerEventData&) {
+    eng::Toggle* t = toggle.get();
+    if (t && t->IsActive() && t->IsInteractable()) t->SetIsOn(inGroup || !t->isOn());
+  }));
+}
 
 }  // namespace
 
@@ -104,7 +128,7 @@ struct UserGamesContextOverlay::MessageBinding {
     if (eng::UiText* l = label.get()) {
       l->SetText(Text(useScopedLabels ? SaveMessageFieldChoice::LabelKey(showToggle, currentOnly) : "panel.game_message"));
     }
-    if (eng::InputField* f = field.get()) f->SetTextWithoutNotify(EditsList(currentOnly) ? listText : gameText);
+    if (eng::InputField* f = field.get()) SetFieldText(f, EditsList(currentOnly) ? listText : gameText);
   }
 };
 
@@ -117,7 +141,10 @@ UserGamesContextOverlay::UserGamesContextOverlay(eng::RectTransform* parent, Kol
   overlayGo = overlay->gameObject();
   KolvuDialogInputHub::EnsureExists();
   KolvuDialogInputScope* scope = KolvuDialogInputScope::Attach(overlay);
-  scope->SetCancelAction([this] { Hide(); });
+  scope->SetCancelAction([this] {
+    std::function<void()> cancel = std::move(pendingCancel);
+    Finish(cancel);
+  });
   overlayScope = scope;
 
   eng::RectTransform* box = eng::CreateUiObject("ContextBox", overlay);
@@ -146,6 +173,7 @@ void UserGamesContextOverlay::SetMetrics(const DialogLayoutMetrics& m) {
 void UserGamesContextOverlay::BeginForm() {
   scopeApplier = nullptr;
   pendingYes = nullptr;
+  pendingCancel = nullptr;
   if (eng::GameObject* box = boxGo.get()) {
     const std::vector<eng::GameObject*> children = box->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) eng::Destroy(*it);
@@ -158,6 +186,16 @@ void UserGamesContextOverlay::BeginForm() {
 }
 
 void UserGamesContextOverlay::ShowBox() {
+  // Return in a field confirms the form, as OK does.
+  eng::GameObject* box = boxGo.get();
+  if (eng::GameObject* okObject = box ? box->FindChild("Ok") : nullptr) {
+    const eng::Handle<eng::Button> ok(okObject->GetComponent<eng::Button>());
+    for (eng::InputField* field : box->GetComponentsInChildren<eng::InputField>(true)) {
+      field->OwnSubscription(field->onSubmit.Connect([ok](const std::string&) {
+        if (eng::Button* button = ok.get()) button->onClick.Emit();
+      }));
+    }
+  }
   if (eng::GameObject* overlay = overlayGo.get()) {
     overlay->SetActive(true);
     overlay->SetSiblingIndex(overlay->parent() ? overlay->parent()->childCount() : 0);
@@ -190,6 +228,7 @@ void UserGamesContextOverlay::ApplyBoxSize() {
 
 void UserGamesContextOverlay::Hide() {
   pendingYes = nullptr;
+  pendingCancel = nullptr;
   if (KolvuDialogInputScope* scope = overlayScope.get()) scope->Deactivate();
   if (eng::GameObject* overlay = overlayGo.get()) overlay->SetActive(false);
   if (KolvuDialogInputScope* scope = panelScope.get()) scope->Activate();
@@ -221,7 +260,8 @@ eng::UiText* UserGamesContextOverlay::AddLabel(std::string name, std::string_vie
 eng::InputField* UserGamesContextOverlay::AddField(std::string name, std::string_view value, int characterLimit) {
   eng::InputField* field = Scaffold::CreateTextFieldRow(boxRt.get(), std::move(name), metrics, overlayScope.get());
   if (characterLimit > 0) field->SetCharacterLimit(characterLimit);
-  field->SetTextWithoutNotify(value);
+  SetFieldText(field, value);
+  PutCaretAtEndOnFocus(field);
   return field;
 }
 
@@ -289,6 +329,7 @@ std::shared_ptr<UserGamesContextOverlay::KindRadios> UserGamesContextOverlay::Bu
     row.Toggle->OwnSubscription(row.Toggle->onValueChanged.Connect([weak, k = kind](bool on) {
       if (auto r = weak.lock(); r && on) r->selected = k;
     }));
+    ForwardLabelTaps(row, true);
   }
   radios->ApplyScope();
   scopeApplier = [weak] {
@@ -301,6 +342,7 @@ std::shared_ptr<UserGamesContextOverlay::KindRadios> UserGamesContextOverlay::Bu
     auto row = Scaffold::CreateRadioRow(option, "SaveKindCurrentGameOnly", Text("panel.save_kind_current_game_only"),
                                         nullptr, metrics, scope);
     row.Toggle->SetIsOnWithoutNotify(state.DefaultCurrentGameOnly);
+    ForwardLabelTaps(row, false);
     row.Toggle->OwnSubscription(row.Toggle->onValueChanged.Connect([weak](bool on) {
       auto r = weak.lock();
       if (!r) return;
@@ -391,11 +433,13 @@ void UserGamesContextOverlay::ShowLoadForm(const SaveKindUiState& state, GameSav
   SaveKindUiState wholeOnly = state;
   wholeOnly.ShowCurrentGameOnly = false;
   auto radios = BuildSaveKindRadios(wholeOnly, defaultKind);
-  AddButton("Ok", "panel.ok", [this, radios, onOk] {
+  eng::Button* ok = AddButton("Ok", "panel.ok", [this, radios, onOk] {
     const GameSaveKind kind = radios->selected;
     Finish([&] { if (onOk) onOk(kind); });
   });
   AddCancel();
+  // No field to type into: Return takes the kind shown.
+  overlayScope->SetFirstFocus(ok);
   ShowBox();
 }
 
@@ -408,13 +452,17 @@ void UserGamesContextOverlay::ShowConfirm(std::string_view message, std::functio
   KolvuUgUiStyles::ApplyBodyLabel(text);
   KolvuUgUiStyles::SetWordWrapping(text, true);
   text->SetRaycastTarget(false);
-  AddButton("No", "panel.no", [this, onCancel] { Finish(onCancel); });
+  AddButton("No", "panel.no", [this] {
+    std::function<void()> cancel = std::move(pendingCancel);
+    Finish(cancel);
+  });
   AddButton("Yes", "panel.yes", [this] {
     std::function<void()> yes = std::move(pendingYes);
     Finish(yes);
   });
   ShowBox();
   pendingYes = std::move(onYes);
+  pendingCancel = std::move(onCancel);
 }
 
 }  // namespace qm

@@ -115,6 +115,8 @@ class UserGamesContextOverlay {
   std::function<void()> onHidden;
   DialogLayoutMetrics metrics;
   std::function<void()> pendingYes;
+  // What Escape runs besides hiding: a confirmation's No, so that a caller always hears an answer.
+  std::function<void()> pendingCancel;
   std::function<void()> scopeApplier;
 };
 

@@ -44,8 +44,12 @@ eng::Vec2 UserGamesDragController::CurrentPointer() {
 void UserGamesDragController::Wire(Wiring w, const DialogLayoutMetrics& m) {
   wiring = std::move(w);
   metrics = m;
-  if (dragGhost || !wiring.ContentRoot) return;
-  eng::RectTransform* ghost = eng::CreateUiObject("DragGhost", wiring.ContentRoot);
+  contentRoot = wiring.ContentRoot;
+  treeScroll = wiring.TreeScroll;
+  outerScroll = wiring.OuterScroll;
+  zones.assign(wiring.Zones.begin(), wiring.Zones.end());
+  if (dragGhost || !contentRoot) return;
+  eng::RectTransform* ghost = eng::CreateUiObject("DragGhost", contentRoot.get());
   ghost->SetAnchorMin({0.5f, 0.5f});
   ghost->SetAnchorMax({0.5f, 0.5f});
   ghost->SetPivot({0.5f, 0.5f});
@@ -141,7 +145,10 @@ void UserGamesDragController::OnDisable() { CleanupTransfer(); }
 
 void UserGamesDragController::ArmHoldTransfer() {
   holdCanArm = false;
-  if (eng::UiImage* image = holdHighlight.get()) image->SetColor(KolvuUiTheme::DragArmedBackground);
+  if (eng::UiImage* image = holdHighlight.get()) {
+    image->SetColor(KolvuUiTheme::DragArmedBackground);
+    holdPainted = true;
+  }
   SetScrollRectsEnabled(false);
   BeginTransfer(holdSource, holdFilePath);
   MoveGhostToScreen(CurrentPointer());
@@ -167,7 +174,7 @@ void UserGamesDragController::UpdateTransfer(const eng::PointerEventData& eventD
 
 void UserGamesDragController::MoveGhostToScreen(eng::Vec2 screenPosition) {
   eng::RectTransform* ghost = dragGhost.get();
-  eng::RectTransform* root = wiring.ContentRoot;
+  eng::RectTransform* root = contentRoot.get();
   if (!transferActive || !ghost || !root) return;
   eng::Vec2 local;
   if (eng::RectTransformUtility::ScreenPointToLocalPointInRectangle(root, screenPosition, local)) {
@@ -242,14 +249,15 @@ void UserGamesDragController::EndTransfer() {
   activeFilePath.clear();
   if (eng::RectTransform* ghost = dragGhost.get()) ghost->gameObject()->SetActive(false);
   Unhover();
-  for (UserGamesDropTarget* zone : wiring.Zones)
+  for (const eng::Handle<UserGamesDropTarget>& zone : zones)
     if (zone) zone->SetHighlighted(false);
   dropHandled = false;
 }
 
 void UserGamesDragController::ClearHold() {
-  if (eng::UiImage* image = holdHighlight.get()) image->SetColor(holdHighlightRest);
-  holdPointerDown = holdCanArm = holdScrollStarted = false;
+  // Only an armed hold painted its element; a row scrolled away meanwhile may show another entry.
+  if (eng::UiImage* image = holdHighlight.get(); image && holdPainted) image->SetColor(holdHighlightRest);
+  holdPointerDown = holdCanArm = holdScrollStarted = holdPainted = false;
   holdSource = Source::None;
   holdFilePath.clear();
   holdHasNode = false;
@@ -266,8 +274,8 @@ void UserGamesDragController::CleanupTransfer() {
 
 void UserGamesDragController::SetScrollRectsEnabled(bool enabled) {
   if (enabled == !scrollAxesFrozen) return;
-  eng::ScrollRect* tree = wiring.TreeScroll;
-  eng::ScrollRect* outer = wiring.OuterScroll;
+  eng::ScrollRect* tree = treeScroll.get();
+  eng::ScrollRect* outer = outerScroll.get();
   if (!enabled) {
     treeScrollVerticalSaved = tree ? tree->vertical : true;
     outerScrollVerticalSaved = outer ? outer->vertical : true;

@@ -13,6 +13,8 @@
 #include "engine/core/draw.h"
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "src/foundation/ui/dialog_layout_metrics.h"
 #include "src/records/library/user_games_transfer.h"
 
@@ -88,6 +90,10 @@ class UserGamesDragController final : public eng::Component, public IUserGamesDr
   void Unhover();
 
   Wiring wiring;
+  // The wiring's objects, held so that a rebuilt panel interface leaves nothing dangling.
+  eng::Handle<eng::RectTransform> contentRoot;
+  eng::Handle<eng::ScrollRect> treeScroll, outerScroll;
+  std::vector<eng::Handle<UserGamesDropTarget>> zones;
   DialogLayoutMetrics metrics;
   eng::Handle<eng::RectTransform> dragGhost;
   eng::Handle<eng::UiText> dragGhostLabel;
@@ -110,6 +116,7 @@ class UserGamesDragController final : public eng::Component, public IUserGamesDr
   double holdStartTime = 0;
   eng::Handle<eng::UiImage> holdHighlight;
   eng::Color holdHighlightRest{1, 1, 1, 1};
+  bool holdPainted = false;
   // Scroll freezing.
   bool scrollAxesFrozen = false;
   bool treeScrollVerticalSaved = true;

@@ -117,6 +117,33 @@ TEST_F(LibraryScene, AMovingPressScrollsAndAStillHoldArmsADrag) {
   EXPECT_NE(RowColour(path), KolvuUiTheme::DragArmedBackground);
 }
 
+// Rows scrolled under a finger get other entries; each keeps its own entry's colour.
+TEST_F(LibraryScene, ScrollingFromTheSelectedRowLeavesEveryRowItsColour) {
+  for (int i = 0; i < 40; ++i) Put("Tavrimel/game" + std::to_string(100 + i), testing::LibraryTestGameText(i + 1));
+  Open();
+  TapRow("Tavrimel/game102");
+  TapOverlay("Cancel");
+  treeList.ScrollRect->inertia = false;  // the list stops where the finger leaves it
+  const eng::Vec2 from = RowCentre("Tavrimel/game102");
+  eng::InputScript& s = input.script();
+  s.TouchDown(1, from, s.frames());
+  for (int i = 1; i <= 10; ++i) s.TouchMove(1, {from.x, from.y + 40.0f * static_cast<float>(i)}, s.frames());
+  s.TouchUp(1, {from.x, from.y + 400}, s.frames());
+  h.StepFrames(s.frames() + 20);
+  ASSERT_EQ(view->RowObjectFor("Tavrimel/game102"), nullptr);
+  eng::Color selected = KolvuUiStyleProvider::Current().FieldBorder;
+  selected.a = 0.65f;
+  int checked = 0;
+  for (const TreeFlatRow& row : view->Rows()) {
+    if (!view->RowObjectFor(row.Node.FullPath)) continue;
+    ++checked;
+    EXPECT_EQ(RowColour(row.Node.FullPath),
+              row.Node.FullPath == "Tavrimel/game102" ? selected : KolvuUiStyleProvider::Current().FieldBackground)
+        << row.Node.FullPath;
+  }
+  EXPECT_GT(checked, 5);
+}
+
 TEST_F(LibraryScene, TheRootNeverArmsAndItsLongTapStillOpensTheMenu) {
   Seed();
   Open();
@@ -129,6 +156,65 @@ TEST_F(LibraryScene, TheRootNeverArmsAndItsLongTapStillOpensTheMenu) {
   s.TouchUp(1, {root.x + 20, root.y - 15}, s.frames());
   h.StepFrames(4);
   EXPECT_TRUE(MenuShows({"CreateFolder", "CreateListFromFolder"}));
+}
+
+// Movement that comes only with the lift counts against the tap distance, not the scroll slop.
+TEST_F(LibraryScene, ALiftUpToFortyPixelsAwayIsStillATap) {
+  Seed();
+  Open();
+  for (auto [dy, tap] : {std::pair{15.0f, true}, std::pair{16.0f, false}}) {
+    const eng::Vec2 at = RowCentre("Tavrimel/g1");
+    eng::InputScript& s = input.script();
+    s.TouchDown(1, at, s.frames());
+    for (int i = 0; i < 5; ++i) s.TouchMove(1, at, s.frames());
+    s.TouchUp(1, {at.x + 25, at.y - dy}, s.frames());
+    h.StepFrames(s.frames() + 3);
+    EXPECT_EQ(overlay->IsVisible(), tap) << dy;
+    overlay->Hide();
+    view->ScrollToTop();
+    h.StepFrames(2);
+  }
+}
+
+TEST_F(LibraryScene, AFieldThatCannotBeSavedIsNotDragged) {
+  Seed();
+  Open();
+  canSaveField = false;
+  HoldAndDrag(Centre(field), RowCentre("Tavrimel/b"));
+  EXPECT_TRUE(transfers.empty());
+  EXPECT_FALSE(overlay->IsVisible());
+  // The sharing zone can always be dragged.
+  HoldAndDrag(Centre(sharing), RowCentre("Tavrimel/b"));
+  ASSERT_EQ(transfers.size(), 1u);
+}
+
+// On the desktop the mouse is the finger: a held button arms, the release drops.
+TEST_F(LibraryScene, TheMouseHoldsAndDragsToo) {
+  Seed();
+  Open();
+  const eng::Vec2 from = RowCentre("Tavrimel/g1"), to = RowCentre("Tavrimel/b");
+  eng::InputScript& s = input.script();
+  const auto mouse = [&](eng::RawInputEvent::Type type, eng::Vec2 at) {
+    eng::RawInputEvent e;
+    e.type = type;
+    e.x = at.x;
+    e.y = at.y;
+    s.At(s.frames(), e);
+  };
+  mouse(eng::RawInputEvent::Type::MouseMove, from);
+  mouse(eng::RawInputEvent::Type::MouseDown, from);
+  for (int i = 0; i < 32; ++i) mouse(eng::RawInputEvent::Type::MouseMove, from);
+  for (int i = 1; i <= 6; ++i) {
+    const float t = static_cast<float>(i) / 6;
+    mouse(eng::RawInputEvent::Type::MouseMove, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+  }
+  h.StepFrames(s.frames());
+  EXPECT_TRUE(drag->IsTransferActive());
+  mouse(eng::RawInputEvent::Type::MouseUp, to);
+  h.StepFrames(s.frames() + 3);
+  ASSERT_EQ(transfers.size(), 1u);
+  EXPECT_EQ(transfers[0].op, Op::MoveStoredItem);
+  EXPECT_TRUE(StringStoreOps::IsFile(Tree(), "Tavrimel/b/g1"));
 }
 
 TEST_F(LibraryScene, ASecondFingerLiftingDoesNotEndTheHold) {
@@ -258,7 +344,17 @@ TEST_F(LibraryScene, FoldersAreCreatedRenamedAndDeletedWithConfirmation) {
   OverlayField("NameField")->SetText("x/y");
   TapOverlay("Ok");
   EXPECT_EQ(LastMessage(), HexLocalization::Get("msg.names_no_slash"));
+  // Return in the field confirms; the caret waits after the old name.
   TapRow("Tavrimel/new");
+  TapOverlay("Ctx_Rename");
+  h.StepFrames(2);
+  input.script().Type("er");
+  h.StepFrames(4);
+  Press(KeyCode::Return);
+  EXPECT_FALSE(overlay->IsVisible());
+  EXPECT_TRUE(StringStoreOps::IsFolder(Tree(), "Tavrimel/newer"));
+  EXPECT_EQ(LastMessage(), HexLocalization::Format("msg.renamed_to", {"path", "Tavrimel/newer"}));
+  TapRow("Tavrimel/newer");
   TapOverlay("Ctx_Rename");
   OverlayField("NameField")->SetText("renamed");
   TapOverlay("Ok");

@@ -36,15 +36,36 @@ const StringStoreNode* FindFolder(const StringStore& store, std::string_view pat
   return node;
 }
 
-// The children in display order: folders first, then by name ignoring case, ties as stored.
+// The children in display order: folders first, then by name ignoring case, ties as stored (the
+// order of StringStoreOps::List). Plain ASCII names, nearly all of them, compare by a key made once
+// per name, which orders them exactly as the Unicode comparison does, at a fraction of its cost.
 std::vector<const StringStoreNode*> SortedChildren(const StringStoreNode& folder) {
-  std::vector<const StringStoreNode*> children;
-  children.reserve(folder.Children.size());
-  for (const auto& child : folder.Children) children.push_back(child.get());
-  std::stable_sort(children.begin(), children.end(), [](const StringStoreNode* a, const StringStoreNode* b) {
-    if (a->IsFolder != b->IsFolder) return a->IsFolder;
-    return UnicodeText::CompareOrdinalIgnoreCase(a->Name.value_or(""), b->Name.value_or("")) < 0;
+  struct Entry {
+    const StringStoreNode* node;
+    std::string_view name;
+    std::string key;
+    bool ascii;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(folder.Children.size());
+  for (const auto& child : folder.Children) {
+    const std::string_view name = child->Name ? std::string_view(*child->Name) : std::string_view();
+    std::string key(name);
+    bool ascii = true;
+    for (char& c : key) {
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    entries.push_back({child.get(), name, std::move(key), ascii});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.node->IsFolder != b.node->IsFolder) return a.node->IsFolder;
+    if (a.ascii && b.ascii) return a.key < b.key;
+    return UnicodeText::CompareOrdinalIgnoreCase(a.name, b.name) < 0;
   });
+  std::vector<const StringStoreNode*> children;
+  children.reserve(entries.size());
+  for (const Entry& e : entries) children.push_back(e.node);
   return children;
 }
 

@@ -61,6 +61,22 @@ TEST(UserGamesTreeFlatRowsTest, FlattensExpandedFoldersInDisplayOrder) {
   EXPECT_EQ(UserGamesTreeFlatRows::Build(&store, nullptr).size(), 6u);
 }
 
+// The view lists children exactly as the store does, also for names outside ASCII and names that
+// differ only in case.
+TEST(UserGamesTreeFlatRowsTest, OrderMatchesTheStoreListing) {
+  StringStore store;
+  for (const char* name : {"b", "Zeta", "\u00e4rger", "B", "a_", "\u00c4rger", "A", "_x", "\u00e9t\u00e9", "zeta", "a[", "[a"}) {
+    store.Save(std::string("Tavrimel/") + name, "1");
+  }
+  StringStoreOps::CreateFolder(store, "Tavrimel/\u00f6l");
+  StringStoreOps::CreateFolder(store, "Tavrimel/Ol");
+  std::vector<std::string> listed, shown;
+  for (const auto& node : StringStoreOps::List(store, "Tavrimel")) listed.push_back(node.FullPath);
+  for (const TreeFlatRow& row : UserGamesTreeFlatRows::Build(&store, nullptr))
+    if (row.Depth == 1) shown.push_back(row.Node.FullPath);
+  EXPECT_EQ(shown, listed);
+}
+
 class TreeListViewTest : public testing::LibrarySceneTest {};
 
 TEST_F(TreeListViewTest, RowsAreLaidOutByKindAndDepth) {
