@@ -31,6 +31,8 @@ class VestroOnlineServices : public OnlineServices {
   eng::Routine GetMe(std::string installationId,
                      std::function<void(ApiResult, std::optional<AnonymousProfile>)> onComplete) override;
   eng::Routine GetUrlShort(std::string id, std::function<void(ApiResult, std::string)> onComplete) override;
+  eng::Routine CreateUrlShort(std::string targetQuery, std::function<void(ApiResult, std::string)> onComplete) override;
+  eng::Routine GetGameList(std::string id, std::function<void(ApiResult, std::string)> onComplete) override;
 
   void SavePendingOfflineCopy(UserConf& userConf, int32_t userId) override;
   void ClearOfflineUserGames(int32_t userId) override;
