@@ -7,11 +7,13 @@
 #include <iterator>
 #include <memory>
 
+#include "engine/backend/headless_backend.h"
 #include "engine/platform/application.h"
 #include "engine/platform/clipboard.h"
 #include "engine/platform/file_reveal.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/png.h"
+#include "engine/ui/ui_system.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/user_conf.h"
@@ -23,6 +25,8 @@
 #include "src/records/game_record_io.h"
 #include "src/records/game_share_codec.h"
 #include "src/records/platform_share.h"
+#include "src/records/records_runtime.h"
+#include "src/records/user_games_qr_overlay.h"
 #include "src/records/qr_zbar_testing.h"
 #include "src/records/user_games_sharing_testing.h"
 #include "testing/online/online_testing.h"
@@ -201,6 +205,16 @@ TEST_F(SharingTest, AQrCodeIsMadeFromAShortLinkAndCopiedAsAPicture) {
   EXPECT_EQ(testing::ZbarDecode(*panel->qrTexture->image()), std::vector<std::string>{panel->qrUrl});
   EXPECT_EQ(panel->LastMessage(), HexLocalization::Get("msg.qr_copied_clipboard"));
 
+  // Shown in the overlay, it scans off the screen.
+  {
+    eng::UiSystem::Install();
+    UserGamesQrOverlay overlay(nullptr);
+    overlay.Show(panel->qrTexture, panel->qrUrl);
+    harness.StepFrames(2);
+    eng::HeadlessBackend backend({1080, 1920, 0});
+    EXPECT_EQ(testing::ZbarDecode(backend.Capture(harness.engine().drawList())), std::vector<std::string>{panel->qrUrl});
+  }
+
   // The clipboard names the captioned picture, which scans to the same link.
   const fs::path picture = eng::Clipboard::GetText();
   EXPECT_EQ(picture, eng::Application::temporaryCachePath() / "qr-clipboard" / "qr.png");
@@ -373,7 +387,9 @@ std::vector<std::string> ArchiveRow(const fs::path& database, const std::string&
 TEST_F(SharingTest, ASolvedGameReachesTheServersArchive) {
   Game game = SimpleGame();
   game.sol = GameEntries{{3, 5, 2}, {4, 5, 7}, {4, 6, 9}};
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(RunToEnd(GameArchiveClient::PostSolveRoutine(game, 12 - 5 * i)));
+  // Through the seam the rules engine calls when a game is won.
+  RecordsRuntime records;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(RunToEnd(records.PostSolveRoutine(game, 12 - 5 * i)));
   EXPECT_FALSE(harness.log().Contains(eng::LogLevel::Warning, "GameArchiveClient"));
   Game task;
   task.t = game.t;
