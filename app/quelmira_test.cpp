@@ -149,6 +149,7 @@ TEST_F(QuelmiraProgram, TheOpeningLinkIsTheFirstGame) {
 TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
   qm::testing::TestServer server;
   const qm::testing::ApiClient api(server);
+  std::string errors;
   const auto shot = [&](const std::string& name, const std::string& url) {
     const fs::path data = dir_ / ("data" + name);
     fs::create_directories(data);
@@ -157,6 +158,7 @@ TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
     const Outcome outcome = Run({"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot",
                                  png.string(), "--data-dir", data.string(), "--seed", "3", "--open", url});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    errors = outcome.errors;
     return ReadFile(png);
   };
   const auto link = [](const qm::Game& game) {
@@ -185,6 +187,13 @@ TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
   const std::string hosted = shot("hosted", "https://www.quelmira.net/play?gl=welcome");
   EXPECT_EQ(hosted, shot("welcome", link(welcome)));
   EXPECT_NE(hosted, direct);
+
+  // Links the server does not know start the usual game and say why in the log.
+  const std::string generated = shot("unknown-list", "https://www.quelmira.net/play?gl=nothing");
+  EXPECT_NE(errors.find("Hosted game list fetch failed: "), std::string::npos) << errors;
+  EXPECT_EQ(shot("unknown-short", qm::GameShareCodec::BuildShortShareUrl("ZZZZZZZZ")), generated);
+  EXPECT_NE(errors.find("URL short fetch failed: "), std::string::npos) << errors;
+  EXPECT_NE(generated, direct);
 }
 
 // Button and body text scale with the density (dpi / 160, within 1.5 .. 3, fonts capped at 56).
