@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
@@ -114,7 +115,16 @@ eng::Routine LanguageSelectionOverlayPresenter::RunUntilSelected() {
   ApplyMetrics();
   RefreshLocalizedLabels();
   inputScope->Activate();
-  while (!resolved) co_await eng::NextFrame();
+  // A turned screen gets the list laid out again.
+  int width = eng::Screen::width(), height = eng::Screen::height();
+  while (!resolved) {
+    if (eng::Screen::width() != width || eng::Screen::height() != height) {
+      width = eng::Screen::width();
+      height = eng::Screen::height();
+      ApplyMetrics();
+    }
+    co_await eng::NextFrame();
+  }
   inputScope->Deactivate();
   root->SetActive(false);
 }

@@ -385,7 +385,8 @@ std::tuple<eng::UiText*, eng::Slider*, eng::UiText*> KolvuUgUiDialogScaffold::Cr
   group->SetSpacing(12);
   group->SetChildControlWidth(true);
   group->SetChildControlHeight(true);
-  group->SetChildForceExpandWidth(true);
+  // The slider takes the width the value text leaves.
+  group->SetChildForceExpandWidth(false);
   group->SetChildForceExpandHeight(false);
 
   eng::RectTransform* sliderRect = Child(row, r + "Slider");
