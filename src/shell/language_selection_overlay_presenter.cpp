@@ -1,5 +1,6 @@
 #include "src/shell/language_selection_overlay_presenter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
@@ -75,6 +76,12 @@ void LanguageSelectionOverlayPresenter::BuildUi() {
   const KolvuUgUiDialogScaffold::ScrollAreaResult list =
       KolvuUgUiDialogScaffold::CreateScrollArea(panelRt, m, "LanguageListScroll", false, inputScope);
   languageScrollRect = list.ScrollRect;
+  // Heights follow the metrics of every layout, so a turned screen resizes the buttons too.
+  auto* listColumn = list.Content->GetComponent<eng::VerticalLayoutGroup>();
+  listColumn->SetChildControlHeight(true);
+  // Room for the focus ring inside the list's mask.
+  const int ring = 4, space = KolvuUiTheme::RoundHalfEven(m.Spacing);
+  listColumn->SetPadding({ring, ring, std::max(ring, space), std::max(ring, space)});
   auto* listLayout = list.ScrollRoot->gameObject()->AddComponent<eng::LayoutElement>();
   listLayout->SetFlexibleHeight(1);
   for (const auto& [code, name] : LanguageOptions) {

@@ -145,6 +145,8 @@ void SettingsControllerScript::BuildUi() {
   const Scaffold::ScrollAreaResult scroll = Scaffold::CreateScrollArea(page.Column(), m, "SettingsScroll", false, scope);
   scroll.ScrollRoot->gameObject()->AddComponent<eng::LayoutElement>()->SetFlexibleHeight(1);
   scrollContent = scroll.Content;
+  // Heights follow the metrics of every layout, so a turned screen resizes the rows too.
+  scrollContent->GetComponent<eng::VerticalLayoutGroup>()->SetChildControlHeight(true);
   eng::RectTransform* c = scrollContent;
 
   const auto label = [&](const char* name) {

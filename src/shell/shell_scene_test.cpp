@@ -1089,8 +1089,12 @@ class SettingsSceneTest : public ShellSceneTest {
   }
   void Shot(const std::string& name, int width, int height) {
     harness.StepFrames(30);
-    eng::HeadlessBackend backend({width, height, 0});
-    ASSERT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()), qm::testing::ScreenshotPath(name)));
+    {
+      eng::HeadlessBackend backend({width, height, 0});
+      ASSERT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()), qm::testing::ScreenshotPath(name)));
+    }
+    // The backend leaves the density unknown; the next pictures keep the one they were laid out at.
+    harness.SetScreen(width, height, 160);
   }
 };
 

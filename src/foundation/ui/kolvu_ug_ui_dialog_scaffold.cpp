@@ -418,11 +418,14 @@ std::tuple<eng::UiText*, eng::Slider*, eng::UiText*> KolvuUgUiDialogScaffold::Cr
 
   eng::RectTransform* valueRect = Child(row, r + "Value");
   auto* valueLayout = Layout(valueRect);
-  valueLayout->SetMinWidth(64);
-  valueLayout->SetPreferredWidth(64);
+  // Room for "100%" on one line.
+  const float valueWidth = std::max(64.0f, 2.8f * m.BodyFontSize);
+  valueLayout->SetMinWidth(valueWidth);
+  valueLayout->SetPreferredWidth(valueWidth);
   valueLayout->SetMinHeight(m.InputFieldHeight);
   valueLayout->SetPreferredHeight(m.InputFieldHeight);
   eng::UiText* value = AddLabel(valueRect, m.BodyFontSize, p.BodyText, eng::TextAnchor::MiddleRight);
+  SingleLine(value);
   RegisterFocusable(scope, slider);
   return {label, slider, value};
 }
