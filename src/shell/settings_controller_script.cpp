@@ -212,6 +212,11 @@ void SettingsControllerScript::BuildUi() {
     valueMessages[field] = Scaffold::CreateLabel(c, std::string(kValueRowNames[field]) + "Message", m,
                                                  eng::FontStyle::Normal, eng::TextAnchor::MiddleLeft);
     KolvuUgUiStyles::ApplyWarningLabel(valueMessages[field]);
+    // A long message takes a second line rather than running out of the column.
+    valueMessages[field]->SetWordWrap(true);
+    auto* messageLayout = valueMessages[field]->GetComponent<eng::LayoutElement>();
+    messageLayout->SetPreferredHeight(-1);
+    messageLayout->SetFlexibleHeight(1);
     valueMessages[field]->gameObject()->SetActive(false);
   }
   resetButton = Scaffold::CreateActionButton(c, "ResetButton", "", [this] { ResetToDefaults(); }, m, scope);

@@ -1373,6 +1373,38 @@ TEST(NumberSetDialogSeeding, ShowsTheKindAndModuliOfTheCodeItIsGiven) {
   AllowedNumbers::ResetForTests();
 }
 
+// Every label, field and option of the settings fits its line in all six languages, on a phone
+// and a wide window and at the largest text scale.
+TEST_F(SettingsSceneTest, EveryTextOfTheSettingsFitsItsLineInEveryLanguage) {
+  Start();
+  for (const float dpi : {160.0f, 0.0f}) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1600, 900}}) {
+      harness.SetScreen(w, h, dpi);
+      for (std::string_view language : GameSettings::SupportedLanguageCodes) {
+        disp->ApplyLanguage(language, false);
+        OpenSettings();
+        Type(Field::MinTarget, "500");  // a message line as well
+        harness.StepFrames(2);
+        std::vector<eng::UiText*> texts = Settings().ScrollContent()->gameObject()->GetComponentsInChildren<eng::UiText>(false);
+        ASSERT_GT(texts.size(), 30u);
+        for (eng::UiText* text : texts) {
+          const float width = text->rectTransform()->rect().width;
+          // A message may take more lines, as long as its box is tall enough for them.
+          const auto* layout = text->GetComponent<eng::LayoutElement>();
+          if (text->wordWrap() && layout && layout->flexibleHeight() == 1) {
+            EXPECT_LE(text->GetPreferredHeight(width), text->rectTransform()->rect().height + 1) << text->text();
+            continue;
+          }
+          EXPECT_LE(text->preferredWidth(), width + 1)
+              << language << " " << w << "x" << h << " dpi " << dpi << ": " << text->text() << " " << width;
+        }
+        Settings().CancelButton()->onClick.Emit();
+        harness.StepFrames(1);
+      }
+    }
+  }
+}
+
 TEST_F(SettingsSceneTest, AboutShowsTheVersionBuildAndLinksAndOpensOnlyWebAndMailAddresses) {
   Start();
   disp->ShowOnly(disp->MenuControllerGO);

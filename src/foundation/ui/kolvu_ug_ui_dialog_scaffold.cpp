@@ -77,6 +77,13 @@ void SingleLine(eng::UiText* label) {
   label->SetRaycastTarget(false);
 }
 
+// Room for "100%" on one line at the body font size.
+void SetPercentValueWidth(eng::LayoutElement* layout, const DialogLayoutMetrics& m) {
+  const float width = std::max(64.0f, 3.2f * m.BodyFontSize);
+  layout->SetMinWidth(width);
+  layout->SetPreferredWidth(width);
+}
+
 bool IsHeadingName(std::string_view name) { return name == "Header" || name == "Title" || name == "MenuTitle"; }
 
 template <class F>
@@ -150,6 +157,9 @@ void ApplyChildRule(eng::GameObject* child, const DialogLayoutMetrics& m) {
     layout->SetMinHeight(h);
     if (layout->flexibleHeight() != 1) layout->SetPreferredHeight(h);
     label->SetFontSize(heading ? m.TitleFontSize : m.BodyFontSize);
+    if (name.ends_with("Value") && child->parent() && child->parent()->name().ends_with("Row")) {
+      SetPercentValueWidth(layout, m);
+    }
   }
   if (auto* column = child->GetComponent<eng::VerticalLayoutGroup>(); column && child->GetComponent<eng::ContentSizeFitter>()) {
     column->SetSpacing(m.Spacing);
@@ -418,10 +428,7 @@ std::tuple<eng::UiText*, eng::Slider*, eng::UiText*> KolvuUgUiDialogScaffold::Cr
 
   eng::RectTransform* valueRect = Child(row, r + "Value");
   auto* valueLayout = Layout(valueRect);
-  // Room for "100%" on one line.
-  const float valueWidth = std::max(64.0f, 2.8f * m.BodyFontSize);
-  valueLayout->SetMinWidth(valueWidth);
-  valueLayout->SetPreferredWidth(valueWidth);
+  SetPercentValueWidth(valueLayout, m);
   valueLayout->SetMinHeight(m.InputFieldHeight);
   valueLayout->SetPreferredHeight(m.InputFieldHeight);
   eng::UiText* value = AddLabel(valueRect, m.BodyFontSize, p.BodyText, eng::TextAnchor::MiddleRight);
