@@ -1440,6 +1440,24 @@ TEST_F(SettingsSceneTest, AboutShowsTheVersionBuildAndLinksAndOpensOnlyWebAndMai
   };
   const auto links = linkPoints();
   ASSERT_GE(links.size(), 3u);
+  // A drag that starts on the text scrolls the body, and opens nothing.
+  {
+    auto* scroll = about->BodyLabel()->GetComponentInParent<eng::ScrollRect>(true);
+    ASSERT_NE(scroll, nullptr);
+    // Long enough to scroll on any screen.
+    about->BodyLabel()->SetText(body + "\n" + body + "\n" + body);
+    KolvuOverlayWidgets::RefreshScrollableBody(about->BodyLabel(), true);
+    harness.StepFrames(2);
+    const size_t opened = eng::Application::openedURLs().size();
+    const eng::Vec2 from = links.front().first;
+    input.script().Drag(from, {from.x, from.y + 200}, 8);
+    harness.StepFrames(12);
+    EXPECT_LT(scroll->verticalNormalizedPosition(), 0.99f);
+    EXPECT_EQ(eng::Application::openedURLs().size(), opened);
+    about->RefreshLocalizedLabels();
+    harness.StepFrames(2);
+    EXPECT_EQ(scroll->verticalNormalizedPosition(), 1);  // a recomposed body starts at the top
+  }
   for (const auto& [point, url] : links) {
     const size_t opened = eng::Application::openedURLs().size();
     input.script().Tap(point, 1);
