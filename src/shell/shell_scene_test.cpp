@@ -1122,6 +1122,10 @@ TEST_F(SettingsSceneTest, EverySettingIsSavedAppliedAtTheNextNewGameAndKeptForTh
   Type(Field::MaxSource, " 9 ");
   Type(Field::MinTarget, "2");
   Type(Field::MaxTarget, "60");
+  // An empty field keeps the value it had and is no error.
+  Type(Field::MaxTarget, "");
+  EXPECT_EQ(Live().MaxTargetValue, 60);
+  EXPECT_EQ(s.ValueFieldMessage(Field::MaxTarget), "");
   EXPECT_EQ(Live().BackgroundMusicVolumePercent, 42);
   ASSERT_TRUE(s.SaveButton()->IsInteractable());
   s.SaveButton()->onClick.Emit();
@@ -1387,6 +1391,16 @@ TEST_F(SettingsSceneTest, EveryTextOfTheSettingsFitsItsLineInEveryLanguage) {
         harness.StepFrames(2);
         std::vector<eng::UiText*> texts = Settings().ScrollContent()->gameObject()->GetComponentsInChildren<eng::UiText>(false);
         ASSERT_GT(texts.size(), 30u);
+        // The number-set dialog, with each kind's name in its caption.
+        Settings().NumberSetButton()->onClick.Emit();
+        NumberSetConfiguratorPresenter* dialog = Settings().NumberSetConfigurator();
+        for (int kind = 0; kind < 4; ++kind) {
+          dialog->KindDropdown()->SetValue(kind);
+          harness.StepFrames(1);
+          const eng::UiText* caption = dialog->KindDropdown()->captionText();
+          EXPECT_LE(caption->preferredWidth(), caption->rectTransform()->rect().width + 1) << caption->text();
+        }
+        for (eng::UiText* text : dialog->Root()->GetComponentsInChildren<eng::UiText>(false)) texts.push_back(text);
         for (eng::UiText* text : texts) {
           const float width = text->rectTransform()->rect().width;
           // A message may take more lines, as long as its box is tall enough for them.
