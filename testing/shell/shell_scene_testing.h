@@ -46,6 +46,8 @@ class ShellSceneState : public ::testing::Test {
     DispatcherScript::ResetForTests();
   }
   ~ShellSceneState() override {
+    // The scene first: screens leaving it still read the settings.
+    if (eng::GameObject* root = harness.Find("Dispatcher")) eng::Destroy(root);
     ResetShellProcessState();
     eng::PlayerPrefs::Close();
   }
