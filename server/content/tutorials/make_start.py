@@ -17,7 +17,7 @@ TEXTS = {
         "<b>Welcome to Quelmira!</b>\nEvery puzzle starts from its <b>sources</b>, the orange cells. "
         "Their numbers are given and never change.",
         "<b>Willkommen bei Quelmira!</b>\nJedes Rätsel beginnt bei seinen <b>Quellen</b>, den orangen Feldern. "
-        "Ihre Zahlen sind vorgegeben und ändern sich nie.",
+        "Ihre Zahlen stehen fest.",
         "<b>Benvenuto in Quelmira!</b>\nOgni rompicapo parte dalle sue <b>origini</b>, le caselle arancioni. "
         "I loro numeri sono dati e non cambiano mai.",
         "<b>Добро пожаловать в Quelmira!</b>\nКаждая головоломка начинается с <b>источников</b> — оранжевых клеток. "
