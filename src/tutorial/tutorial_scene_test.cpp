@@ -39,6 +39,7 @@
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/records/records_runtime.h"
 #include "src/shell/dispatcher_script.h"
+#include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
 #include "src/shell/shell_scene.h"
@@ -550,6 +551,30 @@ TEST_F(TutorialScene, TheTutorialSpeaksThePlayersLanguage) {
   ASSERT_TRUE(WaitingForInput());
   EXPECT_NE(TopText().find("rechts = links + Mitte"), std::string::npos);
   Screenshot("tutorial_de_2_rows.png");
+}
+
+// A program cannot change what lies outside its board: after it, the app is back in the mode it
+// had, with the settings' representation, its music and its gestures.
+TEST_F(TutorialScene, AfterAProgramTheAppIsAsItWasOutsideTheBoard) {
+  StartedGame();
+  Serve(R"([["SWMODE", "edit"], ["SWCFLD", "2"], ["BEGMUS", "BACKGROUND", true], ["WAIMSE", 100000]])");
+  eng::PlayerPrefs::DeleteKey(TutorialService::CompletedKey);
+  // The play screen's own bars make room for the tutorial's.
+  eng::GameObject* bars[] = {eng::CreateUiObject("TargetInfoBar", disp->UpperMenuControllerGO)->gameObject(),
+                             eng::CreateUiObject("GameMessageBar", disp->UpperMenuControllerGO)->gameObject()};
+  MenuTutorial();
+  ASSERT_TRUE(FramesUntil([&] { return Running() && disp->GameMode() == GameModeType::Hexcreator; }));
+  for (eng::GameObject* bar : bars) EXPECT_FALSE(bar->activeSelf()) << bar->name();
+  disp->ShowOnly(disp->MenuControllerGO);
+  disp->MenuControllerSCR->NewGameButton()->onClick.Emit();
+  ASSERT_TRUE(GameShown());
+  EXPECT_FALSE(Session()->active);
+  EXPECT_EQ(disp->GameMode(), GameModeType::Vezuzazuv);
+  EXPECT_EQ(NumberRepresentation::Active().Code(), disp->MyUserConf->MyGameSettings->NumberRepresentationCode());
+  EXPECT_FALSE(disp->GameAudioSCR->TutorialOwnsMusic());
+  EXPECT_TRUE(Screen()->GetPlayFieldView()->AllowUserGestures());
+  for (eng::GameObject* bar : bars) EXPECT_TRUE(bar->activeSelf()) << bar->name();
+  EXPECT_FALSE(TutorialService::IsCompleted());  // left, not finished
 }
 
 }  // namespace
