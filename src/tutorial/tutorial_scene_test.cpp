@@ -339,6 +339,11 @@ TEST_F(TutorialScene, TheFirstStartPlaysTheWholeTutorialThenASecondStartSkipsItA
   EXPECT_EQ(Logged("/tutorials/START").size(), 2u);
   ASSERT_TRUE(AtChapterEnd());
   EXPECT_NE(TopText().find("Welcome"), std::string::npos);
+  // The bars and buttons of the first run serve the second.
+  eng::GameObject* upperMenu = disp->UpperMenuControllerGO;
+  EXPECT_EQ(upperMenu->GetComponentsInChildren<TutorialTextBarController>(true).size(), 1u);
+  EXPECT_EQ(upperMenu->GetComponentsInChildren<TutorialTextBarBottomController>(true).size(), 1u);
+  EXPECT_EQ(upperMenu->GetComponentsInChildren<TutorialEdgeNavController>(true).size(), 1u);
 }
 
 
@@ -424,6 +429,8 @@ TEST_F(TutorialScene, AFailedLoadShowsItsPanelUntilOkAndLeavesTheTutorialBoard) 
   ASSERT_TRUE(FramesUntil([&] { return Session()->UnavailablePanel() && Session()->UnavailablePanel()->activeSelf(); }));
   EXPECT_EQ(Logged("/tutorials/START").size(), 2u);  // German, then English
   EXPECT_TRUE(H().log().Contains(eng::LogLevel::Error, "Tutorial load failed: "));
+  Frames(2);
+  Screenshot("tutorial_unavailable_de.png");
   const auto* label = Session()->UnavailablePanel()->GetComponentInChildren<eng::UiText>(true);
   EXPECT_EQ(label->text(), HexLocalization::Get("tutorial.unavailable"));
   disp->ApplyLanguage("en", false);
