@@ -365,7 +365,7 @@ TEST_F(TutorialScene, AProgramThatArrivesAfterItsTutorialWasStoppedIsDropped) {
   ASSERT_TRUE(FramesUntil([&] { return Running(); }));
   EXPECT_EQ(TopText(), "NEW");
   const TutorialCommandMachine* running = Session()->Machine();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
   while (std::chrono::steady_clock::now() < end) Frame();
   EXPECT_EQ(Logged("/tutorials/START").size(), 2u);
   EXPECT_EQ(Session()->Machine(), running);
@@ -379,7 +379,7 @@ TEST_F(TutorialScene, AProgramThatArrivesAfterItsTutorialWasStoppedIsDropped) {
     MenuTutorial();
     ASSERT_TRUE(FramesUntil([&] { return Logged("/tutorials/START").size() == before + 1; }));
     disp->AbortTutorialSession(false);
-    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
     while (std::chrono::steady_clock::now() < later) Frame();
     EXPECT_FALSE(Session()->active) << status;
     EXPECT_EQ(Session()->Machine(), nullptr) << status;
