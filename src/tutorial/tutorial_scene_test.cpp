@@ -251,6 +251,7 @@ TEST_F(TutorialScene, TheFirstStartPlaysTheWholeTutorialThenASecondStartSkipsItA
   EXPECT_NE(TopText().find("Welcome"), std::string::npos);
   EXPECT_TRUE(BottomShown());
   EXPECT_TRUE(NavShown());
+  EXPECT_TRUE(disp->GameAudioSCR->TutorialOwnsMusic());
   Screenshot("tutorial_en_1_sources.png");
   Swipe(-200);
 
@@ -322,6 +323,7 @@ TEST_F(TutorialScene, TheFirstStartPlaysTheWholeTutorialThenASecondStartSkipsItA
   EXPECT_EQ(disp->GameMode(), GameModeType::Vezuzazuv);
   EXPECT_FALSE(Session()->TextBar()->IsShown());
   EXPECT_FALSE(Session()->EdgeNav()->gameObject()->activeSelf());
+  EXPECT_FALSE(disp->GameAudioSCR->TutorialOwnsMusic());
   ASSERT_NE(Screen()->MyGameLogic()->CurrentGame(), nullptr);
   EXPECT_FALSE(Screen()->MyGameLogic()->CurrentGame()->s.empty());
   EXPECT_EQ(Logged("/tutorials/START").size(), 1u);
