@@ -281,6 +281,51 @@ TEST_F(BarsSceneTest, TheMessageBarShowsFitsScrollsAndEditsInCreatorMode) {
   Screenshot("bars_creator_1600.png", 1600, 900);
 }
 
+TEST_F(BarsSceneTest, TheListBandHidesBlankTextFitsLongTextAndEditsTheWorkingList) {
+  ListNoCollectibles();
+  DispatcherScript* disp = Start();
+  AwardsBarController* bar = AwardsBarController::EnsureOn(disp);
+  eng::GameObject* band = bar->gameObject()->Find("ListMessage");
+  ASSERT_TRUE(band);
+  const float barWidth = eng::RectTransform::Of(bar->gameObject())->rect().width;
+  const auto width = [&] { return eng::RectTransform::Of(band)->rect().width; };
+  auto* label = band->Find("ReadOnlyScroll/Viewport/Content/ReadOnlyLabel")->GetComponent<eng::UiText>();
+  eng::GameObject* right = band->Find("ScrollRightZone");
+
+  bar->SetListMessage("   ", false);
+  EXPECT_FALSE(band->activeSelf());
+
+  bar->SetListMessage("Spring set", false);
+  EXPECT_TRUE(band->activeSelf());
+  EXPECT_LT(width(), 0.5f * barWidth);
+  EXPECT_FALSE(right->activeSelf());
+  EXPECT_FLOAT_EQ(label->fontSize(), GameMessageBarTextFit::ScaledFontSizeMax());
+  EXPECT_FALSE(label->richText());
+
+  bar->SetListMessage("A list of " + std::string(60, 'm') + " games", false);
+  EXPECT_NEAR(width(), 0.75f * barWidth, 0.5f);
+  EXPECT_TRUE(right->activeSelf());
+  EXPECT_FLOAT_EQ(label->fontSize(), GameMessageBarTextFit::ScaledFontSizeMin());
+  auto* content = eng::RectTransform::Of(band->Find("ReadOnlyScroll/Viewport/Content"));
+  const float view = eng::RectTransform::Of(band->Find("ReadOnlyScroll/Viewport"))->rect().width;
+  right->GetComponent<eng::Button>()->onClick.Emit();
+  EXPECT_NEAR(content->anchoredPosition().x, -0.25f * view, 0.01f);
+  band->Find("ScrollLeftZone")->GetComponent<eng::Button>()->onClick.Emit();
+  band->Find("ScrollLeftZone")->GetComponent<eng::Button>()->onClick.Emit();
+  EXPECT_FLOAT_EQ(content->anchoredPosition().x, 0);
+
+  // Editable, the band stays even when empty, at least as wide as the placeholder's room.
+  bar->SetListMessage(std::nullopt, true);
+  EXPECT_TRUE(band->activeSelf());
+  EXPECT_GE(width(), 96 + 16 - 0.5f);
+  auto* input = band->Find("EditorInput")->GetComponent<eng::InputField>();
+  input->SetText("  Spring set ");
+  EXPECT_EQ(disp->GameListWorking.List.msg, "Spring set");
+  input->SetText("<List Message>");
+  EXPECT_FALSE(disp->GameListWorking.List.msg);
+  EXPECT_FALSE(bar->ListMessageText());
+}
+
 TEST_F(BarsSceneTest, PlayScreenScreenshots) {
   ListCollectibles({Item("ruby", "Ruby", 6, 2), Item("gold_star", "Gold Star", 3, 1), Item("emerald", "Emerald", 4, 12)});
   DispatcherScript* disp = Start();
