@@ -119,8 +119,12 @@ class BarsSceneTest : public testing::OnlineTest {
 };
 
 TEST_F(BarsSceneTest, TheAwardsBarShowsCoinsAndCollectiblesAndRefreshesOnReconnection) {
-  ListCollectibles({Item("ruby", "Ruby", 6, 2), Item("gold_star", "Gold Star", 3, 1), Item("crown", "Crown", 8, 0)});
+  ListCollectibles({Item("ruby", "Ruby", 6, 2), Item("gold_star", "Gold Star", 3, 1), Item("crown", "Crown", 8, 0),
+                    Item("laurel", "Laurel", 7, 1)});
   server.Hooks().Script("GET", "/static/collectibles/gold_star.png", ScriptedReply::Answer(200, "broken", "image/png"));
+  // Far beyond a picture's byte cap.
+  server.Hooks().Script("GET", "/static/collectibles/laurel.png",
+                        ScriptedReply::Answer(200, std::string(8, '\x89') + std::string(2 << 20, 'x'), "image/png"));
   DispatcherScript* disp = Start();
   ASSERT_TRUE(FramesUntil([&] { return harness.Find("Award_ruby") != nullptr; }));
   EXPECT_EQ(CountOf("coins"), std::to_string(disp->MyUserConf->GetTotalScoreValue()));
@@ -139,6 +143,7 @@ TEST_F(BarsSceneTest, TheAwardsBarShowsCoinsAndCollectiblesAndRefreshesOnReconne
   EXPECT_EQ(IconOf("Award_ruby")->texture()->width(), 128);
   harness.StepFrames(30);
   EXPECT_EQ(IconOf("Award_gold_star"), Placeholder());
+  EXPECT_EQ(IconOf("Award_laurel"), Placeholder());
   EXPECT_TRUE(IconOf("Award_coins"));
 
   // Offline nothing changes; back online the list is fetched again and drawn.
