@@ -10,6 +10,7 @@
 #include "engine/backend/headless_backend.h"
 #include "engine/platform/png.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
@@ -24,6 +25,7 @@
 #include "src/bars/game_message_bar_text_fit.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/installation_services.h"
+#include "src/foundation/ui/mobile_ui_font_scale.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/online/vestro_online_services.h"
 #include "src/puzzle/rules/game_logic.h"
@@ -329,6 +331,68 @@ TEST_F(BarsSceneTest, TheListBandHidesBlankTextFitsLongTextAndEditsTheWorkingLis
   input->SetText("<List Message>");
   EXPECT_FALSE(disp->GameListWorking.List.msg);
   EXPECT_FALSE(bar->ListMessageText());
+}
+
+// The list session and the competition session are not built yet: the seam stands in for them.
+class ListPlaySeam final : public BarsServices {
+ public:
+  const GameList* GameListSessionList(int32_t& currentIndex) const override {
+    currentIndex = index;
+    return list.Count() > 0 ? &list : nullptr;
+  }
+  bool CompetitionIsActive() const override { return competing; }
+  GameList list;
+  int32_t index = 0;
+  bool competing = false;
+};
+
+TEST_F(BarsSceneTest, DuringListPlayTheBarShowsThePositionAndHidesARepeatedListMessage) {
+  ListNoCollectibles();
+  DispatcherScript* disp = Start();
+  GameMessageBarController* bar = GameMessageBarController::EnsureOn(disp);
+  ASSERT_TRUE(bar);
+  Game* game = disp->GameControllerSCR->MyGameLogic()->CurrentGame();
+  ListPlaySeam seam;
+  BarsServices::Install(&seam);
+  const auto refresh = [&](int32_t games, int32_t index) {
+    seam.list.games.assign(static_cast<size_t>(games), Game());
+    seam.index = index;
+    bar->RefreshFromGame();
+    harness.StepFrames(1);
+  };
+  const float row = MobileUiFontScale::ScaledTmpFontSize(22) + 4;
+
+  seam.list.msg = "  Spring set ";
+  game->msg = "Spring set";
+  refresh(12, 2);
+  EXPECT_EQ(bar->ReadOnlyLine().label->text(), "");
+  ASSERT_TRUE(bar->ProgressRoot()->activeInHierarchy());
+  EXPECT_EQ(bar->ProgressDropdown()->options().size(), 12u);
+  EXPECT_EQ(bar->ProgressDropdown()->captionText()->text(), "3/12");
+  EXPECT_NEAR(bar->ProgressTemplate()->rect().height, row * 6 + 4, 0.01f);
+  EXPECT_GE(bar->ProgressTemplate()->rect().width, 72);
+
+  game->msg = "spring set";
+  refresh(2, 7);
+  EXPECT_EQ(bar->ReadOnlyLine().label->text(), "spring set");
+  EXPECT_EQ(bar->ProgressDropdown()->value(), 1);
+  EXPECT_EQ(bar->ProgressDropdown()->captionText()->text(), "2/2");
+  EXPECT_NEAR(bar->ProgressTemplate()->rect().height, row * 2 + 4, 0.01f);
+  refresh(2, -3);
+  EXPECT_EQ(bar->ProgressDropdown()->value(), 0);
+
+  // A competition status of blanks counts as none.
+  seam.competing = true;
+  bar->SetCompetitionStatus("   ");
+  EXPECT_EQ(bar->ReadOnlyLine().label->text(), "spring set");
+  bar->SetCompetitionStatus("Daily 2/3");
+  EXPECT_EQ(bar->ReadOnlyLine().label->text(), "Daily 2/3");
+
+  seam.list.games.clear();
+  seam.competing = false;
+  bar->RefreshFromGame();
+  EXPECT_FALSE(bar->ProgressRoot()->activeSelf());
+  BarsServices::Install(&bars);
 }
 
 TEST_F(BarsSceneTest, PlayScreenScreenshots) {
