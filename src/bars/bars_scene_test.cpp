@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/backend/headless_backend.h"
+#include "engine/input/input.h"
 #include "engine/platform/png.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/dropdown.h"
@@ -116,6 +117,7 @@ class BarsSceneTest : public testing::OnlineTest {
 
   // Before the UI is installed, so canvases draw over the world.
   eng::WorldRenderer world{harness.engine()};
+  eng::InputSystem input{harness.engine()};
   VestroOnlineServices online;
   BarsRuntime bars;
 };
@@ -218,6 +220,16 @@ TEST_F(BarsSceneTest, TheGalleryListsTheAwardsFullScreenAndCloses) {
   harness.Step();
   EXPECT_FALSE(root->activeInHierarchy());
   EXPECT_FALSE(KolvuDialogInputHub::HasActiveScope());
+
+  // The cancel key closes it as the button does.
+  row->GetComponent<eng::Button>()->onClick.Emit();
+  harness.Step();
+  ASSERT_TRUE(root->activeInHierarchy());
+  input.script().Press(eng::KeyCode::Escape);
+  harness.StepFrames(3);
+  EXPECT_FALSE(root->activeInHierarchy());
+  EXPECT_FALSE(KolvuDialogInputHub::HasActiveScope());
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
 }
 
 TEST_F(BarsSceneTest, TheMessageBarShowsFitsScrollsAndEditsInCreatorMode) {
