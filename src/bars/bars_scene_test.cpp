@@ -136,6 +136,11 @@ TEST_F(BarsSceneTest, TheAwardsBarShowsCoinsAndCollectiblesAndRefreshesOnReconne
   EXPECT_EQ(CountOf("gold_star"), "1");
   EXPECT_FALSE(harness.Find("Award_crown"));  // none owned
 
+  // A new total, from a win or a synchronised pull, reaches the coins.
+  disp->MyUserConf->MyGameSettings->TotalScore = 321;
+  harness.StepFrames(2);
+  EXPECT_EQ(CountOf("coins"), "321");
+
   // Coins at the right end, then the collectibles leftwards by rating.
   harness.StepFrames(2);
   const auto x = [&](const char* name) { return eng::RectTransform::Of(harness.Find(name))->worldRect().x; };
