@@ -166,8 +166,7 @@ TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
   const qm::testing::ApiClient api(server);
   std::string errors;
   const auto shot = [&](const std::string& name, const std::string& url) {
-    const fs::path data = dir_ / ("data" + name);
-    fs::create_directories(data);
+    const fs::path data = AfterFirstRun(dir_ / ("data" + name));
     std::ofstream(data / "vestro_api.txt") << "API_BASE_URL=" << server.ApiBaseUrl() << "\n";
     const fs::path png = dir_ / (name + ".png");
     const Outcome outcome = Run({"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot",
