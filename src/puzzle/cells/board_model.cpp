@@ -17,9 +17,9 @@ void BoardModel::Reset(int columns, int rows) {
   const auto count = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
   geometry_ = GeometryOf(columns_, rows_);
   area_ = Area();
-  allowedFor_ = nullptr;
   text_.assign(count, std::string());
   filled_.assign(count, 0);
+  filledAround_.assign(count, 0);
   state_.assign(count, HexaState::None);
   grounded_.assign(count, 0);
   locked_.assign(count, 0);
@@ -89,7 +89,20 @@ void BoardModel::SetText(int index, std::string_view text) {
   std::string& current = text_[Slot(index)];
   if (current == text) return;
   current.assign(text);
-  filled_[Slot(index)] = !text.empty();
+  char& filled = filled_[Slot(index)];
+  if ((filled != 0) != !text.empty()) {
+    filled = !text.empty();
+    // The cell stands at the opposite place from each of its neighbours.
+    static constexpr std::array<int, AroundSteps.size()> opposite = [] {
+      std::array<int, AroundSteps.size()> all{};
+      for (std::size_t k = 0; k < all.size(); ++k) all[k] = AroundPlace({-AroundSteps[k].x, -AroundSteps[k].y});
+      return all;
+    }();
+    for (int k = 0; k < static_cast<int>(AroundSteps.size()); ++k) {
+      const int other = Around(index, k);
+      if (other >= 0) filledAround_[Slot(other)] ^= static_cast<uint16_t>(1u << opposite[Slot(k)]);
+    }
+  }
   if (!text.empty()) Include(index);
   valueKnown_[Slot(index)] = 0;
   Changed(index);

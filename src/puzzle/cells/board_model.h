@@ -49,7 +49,8 @@ class BoardModel {
   BoardModel() = default;
   BoardModel(int columns, int rows) { Reset(columns, rows); }
 
-  // columns x rows empty None cells with no grounding, lock, level or path; the context stays.
+  // columns x rows empty None cells with no grounding, lock, level or path; the context (and the
+  // allowed values remembered for it) stays.
   void Reset(int columns, int rows);
   // Every cell back to that clean state, at the same size.
   void Clear() { Reset(columns_, rows_); }
@@ -73,6 +74,9 @@ class BoardModel {
   const std::string& Text(int index) const { return text_[Slot(index)]; }
   // The text is not empty.
   bool IsFilled(int index) const { return filled_[Slot(index)] != 0; }
+  // Bit k: the cell at AroundSteps[k] from the cell is filled. Kept as texts are written, since
+  // the rules ask it for every cell they check and most places around a cell are empty.
+  uint32_t FilledAroundMask(int index) const { return filledAround_[Slot(index)]; }
   void SetText(int index, std::string_view text);
   HexaState State(int index) const { return state_[Slot(index)]; }
   // Stores the state also when unchanged; the listener hears of every write.
@@ -164,6 +168,7 @@ class BoardModel {
   Area area_;
   std::vector<std::string> text_;
   std::vector<char> filled_;
+  std::vector<uint16_t> filledAround_;
   std::vector<HexaState> state_;
   std::vector<char> grounded_;
   std::vector<char> locked_;

@@ -63,6 +63,15 @@ class TripleRule {
     }
     return places;
   }();
+  // The link from the first to the second cell of each pair of AssociatedPairOffsets.
+  static constexpr std::array<LinkValueType, IndexPairs::Capacity> AssociatedPairLinks = [] {
+    std::array<LinkValueType, IndexPairs::Capacity> links{};
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      const auto& [first, second] = AssociatedPairOffsets[i];
+      links[i] = GridLinks::GetLinkValueType(first.x, first.y, second.x, second.y);
+    }
+    return links;
+  }();
   // The eight directions of a line, in the order of a cell's connected cells; those stand 1, then
   // 2 steps away.
   static constexpr std::array<GridIndex, 8> LineSteps{
