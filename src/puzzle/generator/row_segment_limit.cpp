@@ -87,6 +87,16 @@ bool RunsSatisfy(std::span<LinePlace> places) {
   return !failed;
 }
 
+// The forward steps of the axes; asked for every candidate of every move, so read once.
+const std::array<GridIndex, RowSegmentLimit::AxisSteps.size()>& AxisForwardSteps() {
+  static const std::array<GridIndex, RowSegmentLimit::AxisSteps.size()> steps = [] {
+    std::array<GridIndex, RowSegmentLimit::AxisSteps.size()> all{};
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = RowSegmentLimit::AxisSteps[i].forward(0, 0);
+    return all;
+  }();
+  return steps;
+}
+
 }  // namespace
 
 bool RowSegmentLimit::IsSkip2Link(LinkValueType link) {
@@ -148,6 +158,7 @@ void RowSegmentLimit::PathGrid::Reset(int columns, int rows) {
   columns_ = columns < 0 ? DefaultColumns : columns;
   rows_ = rows < 0 ? DefaultRows : rows;
   marks_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Free);
+  plainAnswers_.assign(marks_.size(), 0);
 }
 
 bool RowSegmentLimit::PathGrid::Contains(int32_t x, int32_t y) const { return OnField({x, y}, columns_, rows_); }
@@ -158,6 +169,15 @@ bool RowSegmentLimit::PathGrid::Add(const RowPathEntry& entry) {
   // A second entry at one place ends the run there and starts the next, which marks cannot show.
   if (mark != Free) return false;
   mark = entry.middle ? Middle : Plain;
+  for (const GridIndex& step : AxisForwardSteps()) {
+    for (const int direction : {1, -1}) {
+      for (int k = 1; k <= MaxMovesPerRowSegment; ++k) {
+        const int x = entry.x + direction * k * step.x;
+        const int y = entry.y + direction * k * step.y;
+        if (Contains(x, y)) plainAnswers_[static_cast<std::size_t>(x) * static_cast<std::size_t>(rows_) + y] = 0;
+      }
+    }
+  }
   return true;
 }
 
@@ -170,13 +190,13 @@ bool RowSegmentLimit::PathGrid::CandidateLinesSatisfy(int32_t x, int32_t y, bool
   // A skip cell stands in a run of its own, and a second entry at a place of the path only splits
   // runs: the path passed before, so it passes now.
   if (middle || At(x, y) != Free) return true;
-  // Asked for every candidate of every move: the axes' steps are read once.
-  static const std::array<GridIndex, AxisSteps.size()> steps = [] {
-    std::array<GridIndex, AxisSteps.size()> all{};
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = AxisSteps[i].forward(0, 0);
-    return all;
-  }();
-  for (const GridIndex& step : steps) {
+  uint8_t& known = plainAnswers_[static_cast<std::size_t>(x) * static_cast<std::size_t>(rows_) + y];
+  if (known == 0) known = PlainCellLinesSatisfy(x, y) ? 1 : 2;
+  return known == 1;
+}
+
+bool RowSegmentLimit::PathGrid::PlainCellLinesSatisfy(int32_t x, int32_t y) const {
+  for (const GridIndex& step : AxisForwardSteps()) {
     // The run through the new cell: the plain path cells next to it both ways, up to a skip cell
     // (which closes a run) or a gap.
     int run = 1;

@@ -42,9 +42,13 @@ class RowSegmentLimit {
    private:
     enum Mark : uint8_t { Free, Plain, Middle };
     Mark At(int x, int y) const;
+    bool PlainCellLinesSatisfy(int32_t x, int32_t y) const;
     int columns_ = 0;
     int rows_ = 0;
     std::vector<Mark> marks_;
+    // By place, the answer for a plain cell: 0 not known, 1 passes, 2 fails. An added path cell
+    // changes it only for the places up to MaxMovesPerRowSegment steps away on its four lines.
+    mutable std::vector<uint8_t> plainAnswers_;
   };
 
   // A run of more than this many path cells on one line fails.
