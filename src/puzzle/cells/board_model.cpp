@@ -170,8 +170,6 @@ void BoardModel::SetSettings(const GameSettings* settings) {
   std::fill(settings_.begin(), settings_.end(), settings);
 }
 
-const IGameLogicState* BoardModel::RulesEngine() const {
-  return controller_ ? controller_->RulesEngine() : rules_;
-}
+const IGameLogicState* BoardModel::ControllerRulesEngine() const { return controller_->RulesEngine(); }
 
 }  // namespace qm

@@ -140,7 +140,7 @@ class BoardModel {
   }
   // The rules engine of the game on the field: the controller's when there is a controller, else
   // the one set here; null when there is none.
-  const IGameLogicState* RulesEngine() const;
+  const IGameLogicState* RulesEngine() const { return controller_ ? ControllerRulesEngine() : rules_; }
   void SetController(const IFieldController* controller) { controller_ = controller; }
   const IFieldController* Controller() const { return controller_; }
   void SetRulesEngine(const IGameLogicState* rules) { rules_ = rules; }
@@ -148,6 +148,7 @@ class BoardModel {
 
  private:
   static std::size_t Slot(int index) { return static_cast<std::size_t>(index); }
+  const IGameLogicState* ControllerRulesEngine() const;
   std::optional<int32_t> ReadValue(int index) const;
   void Include(int index);
   void Changed(int index) const {

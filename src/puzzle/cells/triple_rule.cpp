@@ -1,6 +1,7 @@
 #include "src/puzzle/cells/triple_rule.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "src/foundation/game_settings.h"
@@ -56,18 +57,8 @@ const Game* CurrentGameOf(const BoardModel& model) {
 // cell shows at once: the rules check the sixteen neighbours of every move this way.
 template <class Visit>
 void ForEachPair(const BoardModel& model, int index, Visit&& visit) {
-  static constexpr std::array<uint32_t, IndexPairs::Capacity> kPairMasks = [] {
-    std::array<uint32_t, IndexPairs::Capacity> masks{};
-    for (std::size_t i = 0; i < masks.size(); ++i) {
-      const auto& [first, second] = TripleRule::AssociatedPairPlaces[i];
-      masks[i] = (uint32_t{1} << first) | (uint32_t{1} << second);
-    }
-    return masks;
-  }();
-  const uint32_t filled = model.FilledAroundMask(index);
-  if (filled == 0) return;
-  for (std::size_t i = 0; i < kPairMasks.size(); ++i) {
-    if ((filled & kPairMasks[i]) != kPairMasks[i]) continue;
+  for (uint32_t pairs = TripleRule::FilledPairs(model.FilledAroundMask(index)); pairs != 0; pairs &= pairs - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(pairs));
     const auto& [first, second] = TripleRule::AssociatedPairPlaces[i];
     const int as1 = model.Around(index, first);
     if (!TripleRule::CountsAsTripleBase(model, as1)) continue;
@@ -176,7 +167,8 @@ bool TripleRule::MatchesCurrentWritableTargetCoordinates(const BoardModel& model
 bool TripleRule::IsOpenWritableTargetCell(const BoardModel& model, int index) {
   const HexaState state = model.State(index);
   if (state == S::TargetMutable) return true;
-  return IsEditableState(state) && MatchesCurrentWritableTargetCoordinates(model, index);
+  // Only a board with a rules engine has a current target.
+  return IsEditableState(state) && model.RulesEngine() && MatchesCurrentWritableTargetCoordinates(model, index);
 }
 
 HexaState TripleRule::EmptyConflictState(const BoardModel& model, int index) {
