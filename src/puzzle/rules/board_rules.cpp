@@ -19,6 +19,14 @@ namespace {
 
 using S = HexaState;
 
+// Set bits of a path's words; std::popcount is a library call on the baseline instruction set.
+constexpr int BitCount(uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ull);
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
+
 // State writes redraw a cell, so an unchanged state is not written again.
 void SetStateIfChanged(BoardModel& model, int index, HexaState state) {
   if (model.State(index) != state) model.SetState(index, state);
@@ -184,6 +192,7 @@ void BoardRules::SetGroundedFlagGlobally() {
   // marks: 1 for a candidate not yet grounded.
   marks_.assign(count, 0);
   roots_.clear();
+  groundCandidates_.clear();
   added_.clear();
   // Outside the active area no cell is a root or a candidate.
   model.ForEachIn(area, [&](int i) {
@@ -200,6 +209,7 @@ void BoardRules::SetGroundedFlagGlobally() {
     } else if (state != S::Error) {
       marks_[at] = 1;
       role = GroundRole::Candidate;
+      groundCandidates_.push_back(i);
     } else {
       // A value that breaks a triple grounds nothing, and is not grounded itself.
       model.SetGrounded(i, false);
@@ -228,20 +238,21 @@ void BoardRules::SetGroundedFlagGlobally() {
   int first = 0;
   if (carry) {
     first = FirstStepReaching(added_);
+    // Only candidates are grounded in later steps than the roots.
     if (first == std::numeric_limits<int>::max()) {
       // Nothing new is reached: the steps stand.
-      model.ForEachIn(area, [&](int i) {
+      for (const int i : groundCandidates_) {
         if (groundStep_[static_cast<std::size_t>(i)] >= 0) marks_[static_cast<std::size_t>(i)] = 0;
-      });
+      }
     } else {
       // The steps up to the first one that reaches a new cell stand; the later ones are run again.
-      model.ForEachIn(area, [&](int i) {
+      for (const int i : groundCandidates_) {
         int& step = groundStep_[static_cast<std::size_t>(i)];
         if (step > first) step = -1;
-        if (step < 0) return;
+        if (step < 0) continue;
         marks_[static_cast<std::size_t>(i)] = 0;
         if (step == first) newly_.push_back(i);
-      });
+      }
       for (const int i : added_) {
         if (FirstStepReaching({&i, 1}) != first) continue;
         groundStep_[static_cast<std::size_t>(i)] = first;
@@ -278,21 +289,20 @@ void BoardRules::SetGroundedFlagGlobally() {
     newly_.swap(next_);
   }
 
+  // The roots were marked grounded above; the candidates, in position order, take their states.
   const HexaState ungrounded = PlayFieldPresentation::UngroundedFilledState(mode.settings, mode.playLike);
-  model.ForEachIn(area, [&](int i) {
+  for (const int i : groundCandidates_) {
     const HexaState state = model.State(i);
     if (groundStep_[static_cast<std::size_t>(i)] >= 0) {
-      if (state == S::Source || state == S::TargetAchieved) return;
       model.SetGrounded(i, true);
-      if (state == S::Target || state == S::FutureTarget) return;
       const bool target = TripleRule::IsAnyTargetState(state) || TripleRule::IsOpenWritableTargetCell(model, i);
       SetStateIfChanged(model, i, target ? S::TargetMutable : S::SetAndGrounded);
-    } else if (marks_[static_cast<std::size_t>(i)]) {
+    } else {
       model.SetGrounded(i, false);
       const bool target = state == S::TargetMutable || TripleRule::IsOpenWritableTargetCell(model, i);
       SetStateIfChanged(model, i, target && ungrounded != S::Error ? S::TargetMutable : ungrounded);
     }
-  });
+  }
 }
 
 int BoardRules::FirstStepReaching(std::span<const int> cells) const {
@@ -301,10 +311,12 @@ int BoardRules::FirstStepReaching(std::span<const int> cells) const {
   for (const int x : cells) {
     // A cell is reached in the step after the later cell of a grounded pair it completes a triple
     // with, the pair oriented as the grounding meets it.
-    for (const auto& [firstPlace, secondPlace] : TripleRule::AssociatedPairPlaces) {
+    // Grounded cells that can reach anything are filled.
+    for (uint32_t filled = TripleRule::FilledPairs(model.FilledAroundMask(x)); filled != 0; filled &= filled - 1) {
+      const auto& [firstPlace, secondPlace] =
+          TripleRule::AssociatedPairPlaces[static_cast<std::size_t>(std::countr_zero(filled))];
       const int u = model.Around(x, firstPlace);
       const int v = model.Around(x, secondPlace);
-      if (u < 0 || v < 0) continue;
       const int su = groundStep_[static_cast<std::size_t>(u)];
       const int sv = groundStep_[static_cast<std::size_t>(v)];
       if (su < 0 || sv < 0) continue;
@@ -395,14 +407,12 @@ void BoardRules::ApplyStrictConstructionLocks() {
     }
     return false;
   };
-  // Every triple of an implied cell holds a base cell next to it, so none lies further out.
-  const BoardModel::Area near = model.ActiveArea().Grown(1, columns, rows);
-  const auto impliedNear = [&](int x, int y) {
-    return x >= near.x0 && x <= near.x1 && y >= near.y0 && y <= near.y1 && implied(x, y);
-  };
+  // The two base cells of an implied cell's triple are filled cells of one of its pairs, which the
+  // model's mask shows without looking: most empty cells have none.
   for (int i = 0; i < model.CellCount(); ++i) {
     model.SetLocked(i, TripleRule::IsEditableState(model.State(i)) && model.Text(i).empty() &&
-                           model.State(i) != S::Conflict && !impliedNear(model.X(i), model.Y(i)));
+                           model.State(i) != S::Conflict &&
+                           !(TripleRule::FilledPairs(model.FilledAroundMask(i)) != 0 && implied(model.X(i), model.Y(i))));
   }
 }
 
@@ -426,10 +436,13 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
   const BoardModel::Area area = model.ActiveArea();
   model.ForEachIn(area, [&](int cell) {
     const auto i = static_cast<std::size_t>(cell);
-    counting_[i] = TripleRule::CountsAsTripleBase(model, cell);
     const HexaState state = model.State(cell);
+    // Most cells are empty: no triple base, no value, and only a target to write takes part.
+    const bool filled = model.IsFilled(cell);
+    if (!filled && state != S::TargetMutable && state != S::Target) return;
+    counting_[i] = filled && TripleRule::CountsAsTripleBase(model, cell);
     if (state == S::Error || state == S::FutureTarget) return;
-    const std::optional<int32_t> value = model.Value(cell);
+    const std::optional<int32_t> value = filled ? model.Value(cell) : std::nullopt;
     if (!value && state != S::TargetMutable && state != S::Target) return;
     model.Path(cell).clear();
     if (state == S::Source) {
@@ -452,9 +465,8 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
     const int x = candidates_[k];
     pairStart_.push_back(pairs_.size());
     // Counting cells are filled.
-    const uint32_t filled = model.FilledAroundMask(x);
-    for (const auto& [first, second] : TripleRule::AssociatedPairPlaces) {
-      if (((filled >> first) & (filled >> second) & 1u) == 0) continue;
+    for (uint32_t filled = TripleRule::FilledPairs(model.FilledAroundMask(x)); filled != 0; filled &= filled - 1) {
+      const auto& [first, second] = TripleRule::AssociatedPairPlaces[static_cast<std::size_t>(std::countr_zero(filled))];
       const int a = model.Around(x, first);
       const int b = model.Around(x, second);
       if (counting_[static_cast<std::size_t>(a)] && counting_[static_cast<std::size_t>(b)]) pairs_.emplace_back(a, b);
@@ -484,7 +496,7 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
         for (std::size_t w = 0; w < words; ++w) {
           offered_[w] = pathBits_[static_cast<std::size_t>(a) * words + w] | pathBits_[static_cast<std::size_t>(b) * words + w];
           if (w == static_cast<std::size_t>(x) / 64) offered_[w] |= uint64_t{1} << (x % 64);
-          size += std::popcount(offered_[w]);
+          size += BitCount(offered_[w]);
         }
         // The first of the shortest paths, in pair order.
         if (best >= 0 && size >= best) continue;

@@ -137,6 +137,7 @@ class BoardRules {
   std::vector<GroundRole> groundRole_;
   std::vector<std::optional<int32_t>> groundValue_;
   std::vector<int> roots_;
+  std::vector<int> groundCandidates_;
   std::vector<int> added_;
 
   // Scratch space kept between calls.
