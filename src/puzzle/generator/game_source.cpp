@@ -194,10 +194,12 @@ const GameSource::PairReading& GameSource::ReadPairs(int cell) {
   reading = PairReading{.known = true};
   std::optional<int32_t> fixed;
   const int at = padded_.Place(board_.X(cell), board_.Y(cell));
-  // The pairs of TripleRule::AssociatedPairs that imply a value.
-  for (std::size_t i = 0; i < links.size(); ++i) {
+  // The pairs of TripleRule::AssociatedPairs that imply a value; most places around a candidate
+  // are empty.
+  for (uint32_t filled = TripleRule::FilledPairs(board_.FilledAroundMask(cell)); filled != 0; filled &= filled - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(filled));
     const std::optional<int32_t>& p = countingValues_[static_cast<std::size_t>(at + pairPlaces_[i][0])];
-    if (!p) continue;  // most places around a candidate are empty
+    if (!p) continue;
     const std::optional<int32_t>& q = countingValues_[static_cast<std::size_t>(at + pairPlaces_[i][1])];
     if (!q) continue;
     const LinkValueType link = links[i];
