@@ -149,8 +149,7 @@ std::optional<int32_t> BoardModel::ReadValue(int index) const {
   return value;
 }
 
-bool BoardModel::IsAllowedValue(const GameSettings* settings, int32_t value) const {
-  if (!settings) return true;
+bool BoardModel::ReadAllowedValue(const GameSettings* settings, int32_t value) const {
   const int64_t slot = int64_t{value} - AllowedMin;
   if (!rememberAllowed_ || slot < 0 || slot >= static_cast<int64_t>(allowed_.size())) {
     return settings->IsAllowedCellValue(value);

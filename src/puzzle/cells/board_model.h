@@ -133,7 +133,16 @@ class BoardModel {
   // GameSettings::IsAllowedCellValue of the settings (true without), remembered for small values
   // while the settings and the active numbers stay the same when the board is told to remember:
   // only boards whose settings cannot change behind them (the generator's, headless play) are.
-  bool IsAllowedValue(const GameSettings* settings, int32_t value) const;
+  bool IsAllowedValue(const GameSettings* settings, int32_t value) const {
+    if (!settings) return true;
+    // Asked for most cells the rules check; a value seen before is answered here.
+    const int64_t slot = int64_t{value} - AllowedMin;
+    if (rememberAllowed_ && allowedFor_ == settings && allowedEpoch_ == ActiveNumbersEpoch::Current() && slot >= 0 &&
+        slot < static_cast<int64_t>(allowed_.size())) {
+      if (const uint8_t known = allowed_[static_cast<std::size_t>(slot)]; known != 0) return known == 1;
+    }
+    return ReadAllowedValue(settings, value);
+  }
   void RememberAllowedValues(bool remember) {
     rememberAllowed_ = remember;
     allowedFor_ = nullptr;
@@ -150,6 +159,7 @@ class BoardModel {
   static std::size_t Slot(int index) { return static_cast<std::size_t>(index); }
   const IGameLogicState* ControllerRulesEngine() const;
   std::optional<int32_t> ReadValue(int index) const;
+  bool ReadAllowedValue(const GameSettings* settings, int32_t value) const;
   void Include(int index);
   void Changed(int index) const {
     if (listener_) listener_->CellChanged(index);

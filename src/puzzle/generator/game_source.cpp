@@ -244,7 +244,6 @@ void GameSource::StartNeighbourhood() {
   }
   countingValues_.assign(padded_.size, std::nullopt);
   filled_.assign(static_cast<std::size_t>(count), 0);
-  filledAround_.assign(static_cast<std::size_t>(count), 0);
   frontier_.assign((static_cast<std::size_t>(count) + 63) / 64, 0);
   readings_.assign(static_cast<std::size_t>(count), PairReading{});
   written_.Reset(count);
@@ -258,11 +257,7 @@ void GameSource::ReadNeighbourhood() {
     if (filled != (filled_[i] != 0)) {
       filled_[i] = filled;
       for (int place = 0; place < kDirect; ++place) {
-        const int next = board_.Around(cell, place);
-        if (next < 0) continue;
-        uint8_t& around = filledAround_[static_cast<std::size_t>(next)];
-        around = static_cast<uint8_t>(filled ? around + 1 : around - 1);
-        UpdateFrontier(next);
+        if (const int next = board_.Around(cell, place); next >= 0) UpdateFrontier(next);
       }
     }
     const std::optional<int32_t> counting =
@@ -284,7 +279,8 @@ void GameSource::ReadNeighbourhood() {
 void GameSource::UpdateFrontier(int cell) {
   const auto i = static_cast<std::size_t>(cell);
   const uint64_t bit = uint64_t{1} << (i % 64);
-  if (board_.State(cell) == HexaState::None && filledAround_[i] > 0) {
+  // The first eight places of BoardModel::AroundSteps are one step away.
+  if (board_.State(cell) == HexaState::None && (board_.FilledAroundMask(cell) & 0xffu) != 0) {
     frontier_[i / 64] |= bit;
   } else {
     frontier_[i / 64] &= ~bit;

@@ -188,9 +188,8 @@ class GameSource {
   std::array<std::array<int, 2>, TripleRule::AssociatedPairOffsets.size()> pairPlaces_{};
   // By place on padded_: the value of each cell that counts as a triple base.
   std::vector<std::optional<int32_t>> countingValues_;
-  // By cell: whether it holds text, and how many of its direct neighbours do.
+  // By cell: whether it held text when the neighbourhood was last read.
   std::vector<char> filled_;
-  std::vector<uint8_t> filledAround_;
   // The empty (None) cells with a filled direct neighbour, one bit per cell: every triple through
   // a cell holds one of its direct neighbours, so only these can be derived.
   std::vector<uint64_t> frontier_;
