@@ -3,12 +3,18 @@
 #include <utility>
 
 #include "src/bars/awards_bar_controller.h"
+#include "src/bars/competition_mailbox_overlay_presenter.h"
+#include "src/bars/competition_mailbox_service.h"
+#include "src/bars/competition_session_controller.h"
 #include "src/bars/game_list_session_controller.h"
 #include "src/bars/game_message_bar_controller.h"
 #include "src/bars/upper_menu_controller_script.h"
 #include "src/shell/dispatcher_script.h"
 
 namespace qm {
+
+BarsRuntime::BarsRuntime() = default;
+BarsRuntime::~BarsRuntime() = default;
 
 IUpperMenuController* BarsRuntime::AddUpperMenuController(eng::GameObject& go) {
   auto* script = go.AddComponent<UpperMenuControllerScript>();
@@ -19,11 +25,20 @@ IUpperMenuController* BarsRuntime::AddUpperMenuController(eng::GameObject& go) {
 void BarsRuntime::EnsureSessionComponents(DispatcherScript& disp) {
   dispatcher = eng::Handle<DispatcherScript>(&disp);
   ListSession(disp);
+  CompetitionSession(disp);
 }
 
 void BarsRuntime::EnsureBars(DispatcherScript& disp) {
   dispatcher = eng::Handle<DispatcherScript>(&disp);
   AwardsBarController::EnsureOn(&disp);
+}
+
+void BarsRuntime::EnsureMailbox(eng::RectTransform* overlayRoot, DispatcherScript& disp) {
+  dispatcher = eng::Handle<DispatcherScript>(&disp);
+  if (!mailbox || mailbox->Dispatcher() != &disp || !mailbox->Root()) {
+    mailbox = std::make_unique<CompetitionMailboxOverlayPresenter>(overlayRoot, &disp, &disp, &CompetitionSession(disp));
+  }
+  mailbox->EnsureBuilt();
 }
 
 void BarsRuntime::RefreshLevelInfo() {
@@ -84,6 +99,49 @@ GameListSessionController& BarsRuntime::ListSession(DispatcherScript& disp) {
   }
   session->Init(disp);
   return *session;
+}
+
+CompetitionSessionController& BarsRuntime::CompetitionSession(DispatcherScript& disp) {
+  CompetitionSessionController* session = competitionSession.get();
+  if (!session) {
+    eng::GameObject& go = *disp.gameObject();
+    session = go.GetComponent<CompetitionSessionController>();
+    if (!session) session = go.AddComponent<CompetitionSessionController>();
+    competitionSession = eng::Handle<CompetitionSessionController>(session);
+  }
+  session->Init(disp);
+  return *session;
+}
+
+bool BarsRuntime::CompetitionIsActive() const {
+  const CompetitionSessionController* session = competitionSession.get();
+  return session && session->IsActive();
+}
+
+std::string BarsRuntime::CompetitionFormatStatusLine() const {
+  const CompetitionSessionController* session = competitionSession.get();
+  return session ? session->FormatStatusLine() : std::string();
+}
+
+void BarsRuntime::CompetitionClear() {
+  if (CompetitionSessionController* session = competitionSession.get()) session->Clear();
+}
+
+eng::Routine BarsRuntime::CompetitionHandleSolveRoutine(Game game, int32_t cUser) {
+  if (CompetitionSessionController* session = competitionSession.get()) {
+    return session->HandleSolveRoutine(std::move(game), cUser);
+  }
+  return BarsServices::CompetitionHandleSolveRoutine(std::move(game), cUser);
+}
+
+eng::Routine BarsRuntime::MailboxRefreshRoutine() { return CompetitionMailboxService::RefreshRoutine(); }
+
+void BarsRuntime::MailboxShow() {
+  if (mailbox) mailbox->Show();
+}
+
+void BarsRuntime::MailboxTickLayout() {
+  if (mailbox) mailbox->TickLayout();
 }
 
 const GameList* BarsRuntime::GameListSessionList(int32_t& currentIndex) const {
