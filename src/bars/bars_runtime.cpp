@@ -89,28 +89,28 @@ eng::Routine BarsRuntime::AwardsBarRefreshRoutine(DispatcherScript& disp) {
   return AwardsBarController::RefreshRoutine(&disp);
 }
 
-GameListSessionController& BarsRuntime::ListSession(DispatcherScript& disp) {
-  GameListSessionController* session = listSession.get();
+namespace {
+
+// The session component on the dispatcher's object, added once and bound to the dispatcher.
+template <class Session>
+Session& SessionOn(eng::Handle<Session>& handle, DispatcherScript& disp) {
+  Session* session = handle.get();
   if (!session) {
     eng::GameObject& go = *disp.gameObject();
-    session = go.GetComponent<GameListSessionController>();
-    if (!session) session = go.AddComponent<GameListSessionController>();
-    listSession = eng::Handle<GameListSessionController>(session);
+    session = go.GetComponent<Session>();
+    if (!session) session = go.AddComponent<Session>();
+    handle = eng::Handle<Session>(session);
   }
   session->Init(disp);
   return *session;
 }
 
+}  // namespace
+
+GameListSessionController& BarsRuntime::ListSession(DispatcherScript& disp) { return SessionOn(listSession, disp); }
+
 CompetitionSessionController& BarsRuntime::CompetitionSession(DispatcherScript& disp) {
-  CompetitionSessionController* session = competitionSession.get();
-  if (!session) {
-    eng::GameObject& go = *disp.gameObject();
-    session = go.GetComponent<CompetitionSessionController>();
-    if (!session) session = go.AddComponent<CompetitionSessionController>();
-    competitionSession = eng::Handle<CompetitionSessionController>(session);
-  }
-  session->Init(disp);
-  return *session;
+  return SessionOn(competitionSession, disp);
 }
 
 bool BarsRuntime::CompetitionIsActive() const {

@@ -19,6 +19,7 @@
 #include "src/bars/competition_mailbox_service.h"
 #include "src/bars/competition_session_controller.h"
 #include "src/bars/game_message_bar_controller.h"
+#include "src/bars/overlay_list_frame.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/online_services.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
@@ -38,15 +39,6 @@ namespace {
 using Layout = CompetitionMailboxOverlayLayout;
 using Clock = std::chrono::system_clock;
 
-void Anchor(eng::RectTransform* rect, eng::Vec2 anchorMin, eng::Vec2 anchorMax, eng::Vec2 pivot, eng::Vec2 offsetMin,
-            eng::Vec2 offsetMax) {
-  rect->SetAnchorMin(anchorMin);
-  rect->SetAnchorMax(anchorMax);
-  rect->SetPivot(pivot);
-  rect->SetOffsetMin(offsetMin);
-  rect->SetOffsetMax(offsetMax);
-}
-
 eng::LayoutElement* FixedSquare(eng::GameObject* object, float size) {
   auto* element = object->AddComponent<eng::LayoutElement>();
   element->SetMinWidth(size);
@@ -59,6 +51,10 @@ eng::LayoutElement* FixedSquare(eng::GameObject* object, float size) {
 
 int32_t GamesDone(const CompetitionApi::ActiveCompetition& item) { return std::max(0, item.next_seq - 1); }
 int32_t GamesTotalOf(const CompetitionApi::ActiveCompetition& item) { return item.games_total > 0 ? item.games_total : 3; }
+
+CompetitionApi::ResultCallback ResultInto(std::shared_ptr<ApiResult> into) {
+  return [into = std::move(into)](ApiResult r) { *into = std::move(r); };
+}
 
 std::string DetailOrUnknown(const ApiResult& result) {
   return result.ErrorDetail.empty() ? std::string("unknown") : result.ErrorDetail;
@@ -222,32 +218,13 @@ void CompetitionMailboxOverlayPresenter::BuildUi() {
   if (!under) under = parent.get();
   if (!under) return;
   dialogMetrics = DialogLayoutMetrics::Compute(Ratio());
-  rootRt = eng::CreateUiObject("CompetitionMailboxRoot", under);
-  rootRt->gameObject()->layer = 5;
-  root = rootRt->gameObject();
-  KolvuUgUiDialogScaffold::EnsureOverlayCanvas(rootRt, Layout::OverlaySortingOrder);
-  Anchor(rootRt, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  // Beside the centred column on a wide screen the board stays covered.
-  auto* shade = rootRt->gameObject()->AddComponent<eng::UiImage>();
-  KolvuUgUiStyles::ApplySolidFill(shade, KolvuUiTheme::PanelBackground);
-  shade->SetRaycastTarget(true);
+  frame = OverlayListFrame::Build(
+      under, {"CompetitionMailboxRoot", "CompetitionMailboxPanel", "CompetitionListScroll", "CloseMailbox"},
+      Layout::OverlaySortingOrder, dialogMetrics, [this] { Hide(); });
+  root = frame.rootRt->gameObject();
 
-  contentRt = KolvuUgUiDialogScaffold::CreatePanelRoot(rootRt, "CompetitionMailboxPanel");
-  KolvuDialogInputHub::EnsureExists();
-  inputScope = KolvuDialogInputScope::Attach(contentRt);
-  inputScope->SetCancelAction([this] { Hide(); });
-
-  titleRt = eng::CreateUiObject("Title", contentRt);
-  Anchor(titleRt, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
-  titleLabel = titleRt->gameObject()->AddComponent<eng::UiText>();
-  titleLabel->SetFont(eng::Font::Default());
-  titleLabel->SetFontStyle(eng::FontStyle::Bold);
-  titleLabel->SetAlignment(eng::HorizontalAlignment::Center, eng::VerticalAlignment::Middle);
-  titleLabel->SetRaycastTarget(false);
-  KolvuUgUiStyles::ApplyTitleLabel(titleLabel);
-
-  emptyRt = eng::CreateUiObject("Empty", contentRt);
-  Anchor(emptyRt, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+  emptyRt = eng::CreateUiObject("Empty", frame.contentRt);
+  AnchorRect(emptyRt, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
   emptyLayoutElement = emptyRt->gameObject()->AddComponent<eng::LayoutElement>();
   emptyLayoutElement->SetMinHeight(dialogMetrics.LabelRowHeight);
   emptyLayoutElement->SetPreferredHeight(dialogMetrics.LabelRowHeight);
@@ -256,18 +233,6 @@ void CompetitionMailboxOverlayPresenter::BuildUi() {
   emptyLabel->SetAlignment(eng::HorizontalAlignment::Center, eng::VerticalAlignment::Middle);
   emptyLabel->SetRaycastTarget(false);
   KolvuUgUiStyles::ApplyBodyLabel(emptyLabel);
-
-  scrollHostRt = eng::CreateUiObject("ScrollHost", contentRt);
-  Anchor(scrollHostRt, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  listContent =
-      KolvuUgUiDialogScaffold::CreateScrollArea(scrollHostRt, dialogMetrics, "CompetitionListScroll", false, inputScope).Content;
-
-  footerRt = eng::CreateUiObject("Footer", contentRt);
-  Anchor(footerRt, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 0});
-  closeButton = KolvuUgUiDialogScaffold::CreateActionButton(footerRt, "CloseMailbox", HexLocalization::Get("dialog.close"),
-                                                            [this] { Hide(); }, dialogMetrics, inputScope);
-  Anchor(eng::RectTransform::Of(closeButton->gameObject()), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  inputScope->SetFirstFocus(closeButton);
 
   ApplyChromeLayout();
   root->SetActive(false);
@@ -279,36 +244,36 @@ void CompetitionMailboxOverlayPresenter::ApplyChromeLayout() {
   dialogMetrics = m;
   lastScreenWidth = eng::Screen::width();
   lastScreenHeight = eng::Screen::height();
-  VirtualScreenUiLayout::ApplyHorizontalBounds(contentRt, 0, 1, Ratio());
+  VirtualScreenUiLayout::ApplyHorizontalBounds(frame.contentRt, 0, 1, Ratio());
   const float h = m.PanelPaddingHorizontal;
   const float t = m.PanelPaddingTop;
-  titleRt->SetOffsetMin({h, -(t + m.TitleRowHeight)});
-  titleRt->SetOffsetMax({-h, -t});
-  titleLabel->SetFontSize(m.TitleFontSize);
+  frame.titleRt->SetOffsetMin({h, -(t + m.TitleRowHeight)});
+  frame.titleRt->SetOffsetMax({-h, -t});
+  frame.titleLabel->SetFontSize(m.TitleFontSize);
   emptyRt->SetOffsetMin({h, -(t + m.TitleRowHeight + m.Spacing + m.LabelRowHeight)});
   emptyRt->SetOffsetMax({-h, -(t + m.TitleRowHeight + m.Spacing)});
   emptyLabel->SetFontSize(m.BodyFontSize);
-  footerRt->SetOffsetMin({h, t});
-  footerRt->SetOffsetMax({-h, t + m.ButtonHeight});
-  KolvuUgUiDialogScaffold::ApplyDialogMetrics(footerRt, m);
+  frame.footerRt->SetOffsetMin({h, t});
+  frame.footerRt->SetOffsetMax({-h, t + m.ButtonHeight});
+  KolvuUgUiDialogScaffold::ApplyDialogMetrics(frame.footerRt, m);
   ApplyScrollInsets();
 }
 
 void CompetitionMailboxOverlayPresenter::ApplyScrollInsets() {
-  if (!scrollHostRt) return;
+  if (!frame.scrollHostRt) return;
   const DialogLayoutMetrics& m = dialogMetrics;
   const float h = m.PanelPaddingHorizontal;
   const float t = m.PanelPaddingTop;
   const float emptyHeight = emptyLayoutElement ? emptyLayoutElement->preferredHeight() : 0;
   const float e = emptyHeight > 0 ? emptyHeight + m.Spacing : 0;
-  scrollHostRt->SetOffsetMin({h, t + m.ButtonHeight + m.Spacing});
-  scrollHostRt->SetOffsetMax({-h, -(t + m.TitleRowHeight + e + m.Spacing)});
+  frame.scrollHostRt->SetOffsetMin({h, t + m.ButtonHeight + m.Spacing});
+  frame.scrollHostRt->SetOffsetMax({-h, -(t + m.TitleRowHeight + e + m.Spacing)});
 }
 
 void CompetitionMailboxOverlayPresenter::RefreshLocalizedLabels() {
-  if (titleLabel) titleLabel->SetText(HexLocalization::Get("messages.title"));
+  if (frame.titleLabel) frame.titleLabel->SetText(HexLocalization::Get("messages.title"));
   if (emptyLabel) emptyLabel->SetText(HexLocalization::Get("messages.empty"));
-  KolvuUgUiDialogScaffold::SetButtonLabel(closeButton, HexLocalization::Get("dialog.close"));
+  KolvuUgUiDialogScaffold::SetButtonLabel(frame.closeButton, HexLocalization::Get("dialog.close"));
 }
 
 // ---- showing ----
@@ -327,13 +292,13 @@ void CompetitionMailboxOverlayPresenter::Show() {
   SetPlayBarsVisible(false);
   root->SetActive(true);
   root->SetAsLastSibling();
-  inputScope->Activate();
+  frame.inputScope->Activate();
 }
 
 void CompetitionMailboxOverlayPresenter::Hide() {
   if (!root) return;
   HideTooltip();
-  if (inputScope) inputScope->Deactivate();
+  if (frame.inputScope) frame.inputScope->Deactivate();
   root->SetActive(false);
   SetPlayBarsVisible(true);
   CompetitionSessionController* running = session.get();
@@ -353,9 +318,9 @@ void CompetitionMailboxOverlayPresenter::TickLayout() {
 // ---- rows ----
 
 void CompetitionMailboxOverlayPresenter::RebuildList() {
-  if (!listContent) return;
+  if (!frame.listContent) return;
   HideTooltip();
-  const auto& children = listContent->gameObject()->children();
+  const auto& children = frame.listContent->gameObject()->children();
   for (size_t i = children.size(); i-- > 0;) eng::Destroy(children[i]);
   const auto& items = CompetitionMailboxService::ActiveItems();
   const bool empty = std::none_of(items.begin(), items.end(), [](const auto& item) { return item.HasPlayableTasks(); });
@@ -373,7 +338,7 @@ void CompetitionMailboxOverlayPresenter::RebuildList() {
 
 void CompetitionMailboxOverlayPresenter::CreateCompetitionRow(const ActiveCompetition& item, const Layout::RowMetrics& rm,
                                                               TimePoint now) {
-  eng::RectTransform* row = eng::CreateUiObject("CompetitionRow_" + std::to_string(item.id), listContent);
+  eng::RectTransform* row = eng::CreateUiObject("CompetitionRow_" + std::to_string(item.id), frame.listContent);
   auto* image = row->gameObject()->AddComponent<eng::UiImage>();
   KolvuUgUiStyles::ApplySolidFill(image, GetRowBackgroundColor(item));
   auto* button = row->gameObject()->AddComponent<eng::Button>();
@@ -474,7 +439,7 @@ void CompetitionMailboxOverlayPresenter::CreateActionButton(eng::RectTransform* 
 
   eng::RectTransform* labelRt = eng::CreateUiObject("Label", rt);
   const float inset = std::max(2.0f, 0.12f * size);
-  Anchor(labelRt, {0, 0}, {1, 1}, {0.5f, 0.5f}, {inset, inset}, {-inset, -inset});
+  AnchorRect(labelRt, {0, 0}, {1, 1}, {0.5f, 0.5f}, {inset, inset}, {-inset, -inset});
   auto* label = labelRt->gameObject()->AddComponent<eng::UiText>();
   label->SetFont(eng::Font::Default());
   label->SetRichText(false);
@@ -498,7 +463,7 @@ void CompetitionMailboxOverlayPresenter::CreateActionButton(eng::RectTransform* 
 
 void CompetitionMailboxOverlayPresenter::EnsureTooltip() {
   if (tooltipRoot) return;
-  eng::RectTransform* under = contentRt ? contentRt : rootRt;
+  eng::RectTransform* under = frame.contentRt ? frame.contentRt : frame.rootRt;
   if (!under) return;
   const DialogLayoutMetrics& m = dialogMetrics;
   eng::RectTransform* rt = eng::CreateUiObject("MessagesTooltip", under);
@@ -510,7 +475,7 @@ void CompetitionMailboxOverlayPresenter::EnsureTooltip() {
   KolvuUgUiStyles::ApplySolidFill(image, Layout::TooltipColor);
   image->SetRaycastTarget(false);
   eng::RectTransform* labelRt = eng::CreateUiObject("Label", rt);
-  Anchor(labelRt, {0, 0}, {1, 1}, {0.5f, 0.5f}, {8, 4}, {-8, -4});
+  AnchorRect(labelRt, {0, 0}, {1, 1}, {0.5f, 0.5f}, {8, 4}, {-8, -4});
   tooltipLabel = labelRt->gameObject()->AddComponent<eng::UiText>();
   tooltipLabel->SetFont(eng::Font::Default());
   tooltipLabel->SetRichText(false);
@@ -592,25 +557,23 @@ eng::Routine CompetitionMailboxOverlayPresenter::StartCompetitionRoutine(int32_t
 
 eng::Routine CompetitionMailboxOverlayPresenter::CancelCompetitionRoutine(int32_t competitionId) {
   if (!IsServerReachable()) co_return;
-  std::weak_ptr<CompetitionMailboxOverlayPresenter*> weak = self;
   auto result = std::make_shared<ApiResult>();
-  co_await CompetitionApi::Cancel(competitionId, [result](ApiResult r) { *result = std::move(r); });
-  if (!result->Success) {
-    eng::Log::Warning("Cancel competition failed: " + DetailOrUnknown(*result));
-    co_return;
-  }
-  if (auto alive = weak.lock(); !alive || !*alive) co_return;
-  co_await CompetitionSessionController::RefreshUiRoutine(disp);
-  if (auto alive = weak.lock(); alive && *alive) RebuildList();
+  co_await ListActionRoutine(CompetitionApi::Cancel(competitionId, ResultInto(result)), result, "Cancel competition failed: ");
 }
 
 eng::Routine CompetitionMailboxOverlayPresenter::UnsubscribeTournamentRoutine(int32_t tournamentId) {
   if (!IsServerReachable() || tournamentId <= 0) co_return;
-  std::weak_ptr<CompetitionMailboxOverlayPresenter*> weak = self;
   auto result = std::make_shared<ApiResult>();
-  co_await CompetitionApi::UnsubscribeTournament(tournamentId, [result](ApiResult r) { *result = std::move(r); });
+  co_await ListActionRoutine(CompetitionApi::UnsubscribeTournament(tournamentId, ResultInto(result)), result,
+                             "Unsubscribe tournament failed: ");
+}
+
+eng::Routine CompetitionMailboxOverlayPresenter::ListActionRoutine(eng::Routine request, std::shared_ptr<ApiResult> result,
+                                                                  std::string failurePrefix) {
+  std::weak_ptr<CompetitionMailboxOverlayPresenter*> weak = self;
+  co_await std::move(request);
   if (!result->Success) {
-    eng::Log::Warning("Unsubscribe tournament failed: " + DetailOrUnknown(*result));
+    eng::Log::Warning(failurePrefix + DetailOrUnknown(*result));
     co_return;
   }
   if (auto alive = weak.lock(); !alive || !*alive) co_return;

@@ -16,6 +16,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
 #include "engine/ui/rect_transform.h"
+#include "src/bars/overlay_list_frame.h"
 #include "src/foundation/ui/dialog_layout_metrics.h"
 #include "src/online/competition_api.h"
 
@@ -125,25 +126,21 @@ class CompetitionMailboxOverlayPresenter {
   void StartOnHost(eng::Routine routine);
   bool IsServerReachable() const;
   float Ratio() const;
+  // A cancel or leave request that delivers into `result`: when it succeeds the list is refreshed
+  // and the rows rebuilt.
+  eng::Routine ListActionRoutine(eng::Routine request, std::shared_ptr<ApiResult> result, std::string failurePrefix);
 
   eng::Handle<eng::RectTransform> parent;
   DispatcherScript* disp = nullptr;
   eng::Handle<eng::Component> coroutineHost;
   eng::Handle<CompetitionSessionController> session;
   eng::Handle<eng::GameObject> root;
-  eng::RectTransform* rootRt = nullptr;
-  eng::RectTransform* contentRt = nullptr;
-  eng::RectTransform* titleRt = nullptr;
+  // The root, panel, title, scroll host with the rows, footer with the close button and the scope.
+  OverlayListFrame frame;
   eng::RectTransform* emptyRt = nullptr;
-  eng::RectTransform* footerRt = nullptr;
-  eng::RectTransform* listContent = nullptr;
-  eng::RectTransform* scrollHostRt = nullptr;
-  eng::UiText* titleLabel = nullptr;
   eng::UiText* emptyLabel = nullptr;
   eng::LayoutElement* emptyLayoutElement = nullptr;
-  eng::Button* closeButton = nullptr;
   DialogLayoutMetrics dialogMetrics;
-  KolvuDialogInputScope* inputScope = nullptr;
   eng::Handle<eng::GameObject> tooltipRoot;
   eng::UiText* tooltipLabel = nullptr;
   eng::RoutineHandle tooltipHideRoutine;
