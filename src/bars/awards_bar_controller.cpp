@@ -45,6 +45,11 @@ std::vector<CollectibleEntry>& Cache() {
   return cache;
 }
 
+struct RefreshOutcome {
+  bool success = false;
+  std::optional<CollectibleApi::Entries> list;
+};
+
 void SortByRating(std::vector<CollectibleEntry>& entries) {
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.rating < b.rating; });
 }
@@ -194,19 +199,20 @@ void AwardsBarController::ApplyGrantedAward(const std::string& collectibleCode, 
 eng::Routine AwardsBarController::RefreshRoutine(DispatcherScript* disp) {
   OnlineServices& online = OnlineServices::Current();
   if (!online.IsOnline()) co_return;
-  if (online.IsLoggedIn() || AnonymousUserService::IsAnonymousActive()) {
-    struct Outcome {
-      bool success = false;
-      std::optional<CollectibleApi::Entries> list;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    co_await CollectibleApi::GetCollectibles([outcome](ApiResult result, std::optional<CollectibleApi::Entries> list) {
-      outcome->success = result.Success;
-      outcome->list = std::move(list);
-    });
-    if (outcome->success && outcome->list) Cache() = std::move(*outcome->list);
-  } else {
+  auto outcome = std::make_shared<RefreshOutcome>();
+  const bool identified = online.IsLoggedIn() || AnonymousUserService::IsAnonymousActive();
+  if (identified) {
+    eng::Routine fetch =
+        CollectibleApi::GetCollectibles([outcome](ApiResult result, std::optional<CollectibleApi::Entries> list) {
+          outcome->success = result.Success;
+          outcome->list = std::move(list);
+        });
+    co_await std::move(fetch);
+  }
+  if (!identified) {
     Cache().clear();
+  } else if (outcome->success && outcome->list) {
+    Cache() = std::move(*outcome->list);
   }
   if (AwardsBarController* bar = EnsureOn(disp)) bar->RefreshDisplay();
 }

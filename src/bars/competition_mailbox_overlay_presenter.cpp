@@ -534,10 +534,14 @@ eng::Routine CompetitionMailboxOverlayPresenter::StartCompetitionRoutine(int32_t
     std::optional<CompetitionApi::StartResult> record;
   };
   auto outcome = std::make_shared<Outcome>();
-  co_await CompetitionApi::Start(competitionId, [outcome](ApiResult result, std::optional<CompetitionApi::StartResult> record) {
-    outcome->result = std::move(result);
-    outcome->record = std::move(record);
-  });
+  // Routines are built before they are awaited: GCC 12 mishandles temporaries inside a co_await
+  // expression.
+  eng::Routine request =
+      CompetitionApi::Start(competitionId, [outcome](ApiResult result, std::optional<CompetitionApi::StartResult> record) {
+        outcome->result = std::move(result);
+        outcome->record = std::move(record);
+      });
+  co_await std::move(request);
   auto alive = weak.lock();
   if (!alive || !*alive || !dispHandle) co_return;
   const CompetitionApi::StartResult* start = outcome->result.Success && outcome->record ? &*outcome->record : nullptr;
@@ -552,20 +556,24 @@ eng::Routine CompetitionMailboxOverlayPresenter::StartCompetitionRoutine(int32_t
   dispatcher->PendingPresetGame = *start->game->task;
   EndOfGameOverlayController::HideHostedUnder(dispatcher->gameObject());
   dispatcher->SetMainStateGameMode(MainStateType::NewGame, GameModeType::Vezuzazuv);
-  co_await CompetitionSessionController::RefreshUiRoutine(dispatcher);
+  eng::Routine refresh = CompetitionSessionController::RefreshUiRoutine(dispatcher);
+  co_await std::move(refresh);
 }
 
 eng::Routine CompetitionMailboxOverlayPresenter::CancelCompetitionRoutine(int32_t competitionId) {
   if (!IsServerReachable()) co_return;
   auto result = std::make_shared<ApiResult>();
-  co_await ListActionRoutine(CompetitionApi::Cancel(competitionId, ResultInto(result)), result, "Cancel competition failed: ");
+  eng::Routine action =
+      ListActionRoutine(CompetitionApi::Cancel(competitionId, ResultInto(result)), result, "Cancel competition failed: ");
+  co_await std::move(action);
 }
 
 eng::Routine CompetitionMailboxOverlayPresenter::UnsubscribeTournamentRoutine(int32_t tournamentId) {
   if (!IsServerReachable() || tournamentId <= 0) co_return;
   auto result = std::make_shared<ApiResult>();
-  co_await ListActionRoutine(CompetitionApi::UnsubscribeTournament(tournamentId, ResultInto(result)), result,
-                             "Unsubscribe tournament failed: ");
+  eng::Routine action = ListActionRoutine(CompetitionApi::UnsubscribeTournament(tournamentId, ResultInto(result)), result,
+                                          "Unsubscribe tournament failed: ");
+  co_await std::move(action);
 }
 
 eng::Routine CompetitionMailboxOverlayPresenter::ListActionRoutine(eng::Routine request, std::shared_ptr<ApiResult> result,
@@ -577,7 +585,8 @@ eng::Routine CompetitionMailboxOverlayPresenter::ListActionRoutine(eng::Routine 
     co_return;
   }
   if (auto alive = weak.lock(); !alive || !*alive) co_return;
-  co_await CompetitionSessionController::RefreshUiRoutine(disp);
+  eng::Routine refresh = CompetitionSessionController::RefreshUiRoutine(disp);
+  co_await std::move(refresh);
   if (auto alive = weak.lock(); alive && *alive) RebuildList();
 }
 
