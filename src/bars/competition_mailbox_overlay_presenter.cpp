@@ -27,6 +27,7 @@
 #include "src/foundation/ui/kolvu_ug_ui_styles.h"
 #include "src/foundation/ui/kolvu_ui_theme.h"
 #include "src/foundation/ui/virtual_screen_ui_layout.h"
+#include "src/foundation/virtual_screen.h"
 #include "src/puzzle/rules/bars_services.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/end_of_game.h"
@@ -94,7 +95,10 @@ CountdownClockState& CountdownState() {
 
 Layout::RowMetrics Layout::Compute(const DialogLayoutMetrics& m) {
   RowMetrics r;
-  const float w = m.VirtualScreenWidth;
+  // The column's width in the canvas units the row is laid out in (the metrics give it in pixels).
+  const float scale = VirtualScreenMetrics::ComputeCanvasScaleFactor(static_cast<float>(eng::Screen::width()),
+                                                                     static_cast<float>(eng::Screen::height()));
+  const float w = m.VirtualScreenWidth / std::max(scale, 0.01f);
   r.RowHeight = RowHeightButtonMultiplier * m.ButtonHeight;
   r.Padding = std::max(m.Spacing, RowPaddingMinFraction * r.RowHeight);
   r.InnerHeight = std::max(1.0f, r.RowHeight - 2 * r.Padding);
@@ -349,6 +353,8 @@ void CompetitionMailboxOverlayPresenter::CreateCompetitionRow(const ActiveCompet
   size->SetMinHeight(rm.RowHeight);
   size->SetPreferredHeight(rm.RowHeight);
   size->SetFlexibleHeight(0);
+  // The list's column leaves each row's height to the row.
+  row->SetSizeWithCurrentAnchors(eng::Axis::Vertical, rm.RowHeight);
   row->gameObject()->AddComponent<eng::RectMask2D>();
 
   const int padding = static_cast<int>(eng::RoundHalfEven(rm.Padding));

@@ -257,3 +257,91 @@ TEST_F(CompetitionSceneTest, AFailedRefreshKeepsTheListAndAFailedSolveKeepsTheGa
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+CompetitionApi::ActiveCompetition Listing(int32_t id, std::string name, std::string kind, std::string key,
+                                          std::string prize, int32_t nextSeq, int32_t total, bool started,
+                                          std::chrono::seconds endsIn) {
+  CompetitionApi::ActiveCompetition item;
+  item.id = id;
+  item.tournament_id = id;
+  item.tournament_name = std::move(name);
+  item.period_kind = std::move(kind);
+  item.period_key = std::move(key);
+  item.prize_collectible_code = std::move(prize);
+  item.next_seq = nextSeq;
+  item.games_total = total;
+  const auto at = [](std::chrono::system_clock::time_point t) {
+    AnswerDateTime d;
+    d.kind = AnswerDateTime::Kind::Utc;
+    d.epochSeconds = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+    return d;
+  };
+  const auto now = eng::Time::UtcNow();
+  if (started) item.started_at = at(now);
+  item.ends_at = at(now + endsIn);
+  return item;
+}
+
+TEST_F(CompetitionSceneTest, TheMailboxListsItsCompetitionsAtBothScreenSizes) {
+  using namespace std::chrono_literals;
+  Start();
+  // Empty: the label right below the title, no rows.
+  CompetitionMailboxService::ReplaceItemsForTests({});
+  Mailbox().Show();
+  Frames(3);
+  eng::GameObject* panel = Mailbox().Root()->Find("CompetitionMailboxPanel");
+  ASSERT_TRUE(panel);
+  eng::GameObject* empty = panel->Find("Empty");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->activeSelf());
+  const float title = eng::RectTransform::Of(panel->Find("Title"))->worldRect().yMin();
+  EXPECT_LE(eng::RectTransform::Of(empty)->worldRect().yMax(), title + 0.5f);
+  const float scrollTopEmpty = eng::RectTransform::Of(panel->Find("ScrollHost"))->worldRect().yMax();
+  EXPECT_FALSE(harness.Find("CompetitionRow_1"));
+  Mailbox().Hide();
+
+  CompetitionMailboxService::ReplaceItemsForTests({
+      Listing(1, "Daily Warm-up", "daily", "2026-12-27", "bronze_star", 1, 3, false, 5h + 12min + 30s),
+      Listing(2, "Daily Chain", "daily", "2026-12-27", "silver_star", 1, 3, true, 5h + 12min + 30s),
+      Listing(3, "Weekly Ladder", "weekly", "2026-W52", "gold_star", 3, 5, true, 53h + 40min + 30s),
+      Listing(4, "Weekly Summit", "weekly", "2026-W52", "crown", 5, 5, true, 53h + 40min + 30s),
+      Listing(5, "", "weekly", "2026-W52", "", 1, 3, false, 40s),
+  });
+  Mailbox().Show();
+  ASSERT_TRUE(FramesUntil([&] {
+    auto* icon = harness.Find("CompetitionRow_4") ? harness.Find("CompetitionRow_4")->Find("PrizeIcon") : nullptr;
+    return icon && icon->GetComponent<eng::UiImage>()->sprite() != eng::LoadSprite(CollectibleImageCache::PlaceholderResource);
+  }));
+  Frames(3);
+  EXPECT_FALSE(empty->activeSelf());
+  EXPECT_GT(eng::RectTransform::Of(panel->Find("ScrollHost"))->worldRect().yMax(), scrollTopEmpty + 1)
+      << "without the empty label the list moves up";
+  const auto detail = [&](int id) {
+    return harness.Find("CompetitionRow_" + std::to_string(id))->Find("TextCol")->Find("Detail")->GetComponent<eng::UiText>()->text();
+  };
+  EXPECT_EQ(detail(1), "2026-12-27 · New · 5 h 12 min left");
+  EXPECT_EQ(detail(3), "2026-W52 · 2 of 5 solved · 2 d 5 h left");
+  EXPECT_EQ(detail(5), "2026-W52 · New · 1 min left");
+  EXPECT_EQ(harness.Find("CompetitionRow_5")->Find("TextCol")->Find("Title")->GetComponent<eng::UiText>()->text(),
+            "Weekly competition");
+  Screenshot("competition_mailbox_540x960.png", 540, 960);
+
+  // A rotation rebuilds the rows at the new size.
+  const eng::Handle<eng::GameObject> before(harness.Find("CompetitionRow_1"));
+  harness.SetScreen(1600, 900, 160);
+  Frames(4);
+  EXPECT_FALSE(before) << "rebuilt";
+  ASSERT_TRUE(harness.Find("CompetitionRow_1"));
+  ASSERT_TRUE(FramesUntil([&] {
+    auto* icon = harness.Find("CompetitionRow_4")->Find("PrizeIcon");
+    return icon->GetComponent<eng::UiImage>()->sprite() != eng::LoadSprite(CollectibleImageCache::PlaceholderResource);
+  }));
+  Frames(3);
+  Screenshot("competition_mailbox_1600x900.png", 1600, 900);
+}
+
+}  // namespace
+}  // namespace qm
