@@ -95,7 +95,7 @@ class FakeBarsSeam final : public BarsServices {
   std::string competitionStatus;
 };
 
-class ShellSceneTest : public test_support::ShellSceneState {
+class ShellSceneTest : public test_support::PlayableShellScene {
  protected:
   // Stores settings as a previous run left them, so the start-up loads them.
   void SaveSettings(const std::function<void(GameSettings&)>& change) {
@@ -120,16 +120,10 @@ class ShellSceneTest : public test_support::ShellSceneState {
 
   GameLogic& Logic() const { return *screen->MyGameLogic(); }
   const Game& CurrentGame() const { return *Logic().CurrentGame(); }
-  HexaScript* Cell(int x, int y) const { return screen->PlayFieldScript()->HpArr()->GetObj(x, y).get(); }
+  HexaScript* Cell(int x, int y) const { return test_support::ScenePlay::Cell(*screen, x, y); }
 
-  void Tap(const HexaScript* cell) {
-    ASSERT_NE(cell, nullptr);
-    const eng::Vec3 world = eng::Transform::Of(*cell->gameObject()).position();
-    const eng::Vec3 point = eng::Camera::main()->WorldToScreenPoint(world);
-    input.script().Tap({point.x, point.y}, 1);
-    harness.StepFrames(3);
-  }
-  void TapKey(KeyCode code) { Tap(screen->ChoiceKey(code)); }
+  void Tap(const HexaScript* cell) { play.Tap(cell); }
+  void TapKey(KeyCode code) { play.TapKey(*screen, code); }
   void CheckTheWinAt(int width, int height);
   // Types the stored solution, then the target, until the game is won.
   void PlayToTheWin() {
@@ -137,33 +131,8 @@ class ShellSceneTest : public test_support::ShellSceneState {
     ASSERT_TRUE(game.sol && !game.sol->empty());
     Win(game);
   }
-  // The value typed on the keypad and confirmed with OK.
-  void Enter(int x, int y, int value) {
-    Tap(Cell(x, y));
-    const std::string text = NumberRepresentation::Active().Format(value);
-    for (char c : text) TapKey(c == '-' ? KeyCode::Minus : static_cast<KeyCode>(c));
-    TapKey(KeyCode::Return);
-  }
-
-  // Types the game's solution until the last target is reached.
-  void Win(const Game& game) {
-    for (const GameEntry& cell : *game.sol) {
-      if (disp->MainState() == MainStateType::OuterGame) break;
-      if (Cell(cell[0], cell[1])->MyState() == HexaState::Source) continue;
-      Enter(cell[0], cell[1], cell[2]);
-    }
-    if (disp->MainState() != MainStateType::OuterGame) {
-      const GameCell target = game.getTarget(0);
-      Enter(target.x, target.y, target.v);
-    }
-    harness.StepFrames(2);
-  }
-
-  // Before the UI is installed, so canvases draw over the world.
-  eng::WorldRenderer world{harness.engine()};
-  eng::InputSystem input{harness.engine()};
-  DispatcherScript* disp = nullptr;
-  GameControllerScript* screen = nullptr;
+  void Enter(int x, int y, int value) { play.Enter(*screen, x, y, value); }
+  void Win(const Game& game) { play.Win(*disp, *screen, game); }
 };
 
 TEST_F(ShellSceneTest, SceneHasTheNamedObjectsAndStartsIntoAGeneratedGame) {

@@ -48,8 +48,9 @@ class PlaceholderName final : public IAnonymousNamePresenter {
       co_return;
     }
     auto registered = std::make_shared<bool>(false);
-    co_await AccountFlows::RegisterAnonymousRoutine(&disp, disp.MyUserConf, name,
-                                                    [registered](bool ok) { *registered = ok; });
+    // Named, not built in the co_await expression (GCC 12 destroys such temporaries twice).
+    const std::function<void(bool)> keep = [registered](bool ok) { *registered = ok; };
+    co_await AccountFlows::RegisterAnonymousRoutine(&disp, disp.MyUserConf, name, keep);
     if (*registered) {
       eng::Log::Info("Startup: anonymous name registered (stand-in).");
       co_return;
