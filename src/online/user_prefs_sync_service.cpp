@@ -383,6 +383,8 @@ eng::Routine UserPrefsSyncService::RunWithTimeout(eng::Routine routine, double s
     if (eng::Time::realtimeSinceStartup() >= deadline) {
       host->StopRoutine(handle);
       Log::Warning("UserPrefsSyncService: silent restore timed out; continuing startup.");
+      // Cut off after the login, the account's data may not have been read: that is a failed pull.
+      if (HasToken()) BlockedSlot() = true;
       co_return;
     }
     co_await eng::NextFrame();

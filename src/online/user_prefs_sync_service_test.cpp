@@ -298,6 +298,15 @@ TEST_F(PrefsSyncTest, SilentRestoreEndsAtItsCapWhateverTheNetworkDoes) {
   EXPECT_LT(took, UserPrefsSyncService::SilentRestoreTimeoutSeconds + 0.1);
   EXPECT_FALSE(AuthSession::Instance().IsLoggedIn());
   EXPECT_TRUE(harness.log().Contains(eng::LogLevel::Warning, "UserPrefsSyncService: silent restore timed out; continuing startup."));
+  EXPECT_FALSE(UserPrefsSyncService::PushesBlocked());
+
+  // Cut off after the login, during the pull: uploads wait as after a failed pull.
+  server.Hooks().ClearScripts();
+  server.Hooks().Script("GET", "/api/v1/users/me/prefs", ScriptedReply::Hang());
+  UseDevice(dataDir.path());
+  ASSERT_TRUE(RunToEnd(UserPrefsSyncService::TrySilentRestoreRoutine(Conf()), 60));
+  EXPECT_TRUE(AuthSession::Instance().IsLoggedIn());
+  EXPECT_TRUE(UserPrefsSyncService::PushesBlocked());
   server.Hooks().ClearScripts();
 }
 
