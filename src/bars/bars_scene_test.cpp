@@ -65,7 +65,7 @@ class BarsSceneTest : public testing::OnlineTest {
     harness.SetScreen(540, 960, 160);
     // A registered anonymous player.
     // A player past the first-run language choice.
-    eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1);
+    FirstRunLanguageService::MarkSelected();
     eng::PlayerPrefs::SetString(AnonymousUserService::InstallationIdKey, kInstallation);
     AnonymousUserService::ApplyRegistration("Mira", "Mira#1");
     const testing::ApiClient api(server);

@@ -108,7 +108,7 @@ class FakeBarsSeam final : public BarsServices {
   std::string competitionStatus;
 };
 
-class ShellSceneTest : public test_support::ShellSceneState {
+class ShellSceneTest : public test_support::PlayableShellScene {
  protected:
   // Stores settings as a previous run left them, so the start-up loads them.
   void SaveSettings(const std::function<void(GameSettings&)>& change) {
@@ -141,12 +141,6 @@ class ShellSceneTest : public test_support::ShellSceneState {
   // Types the game's solution until the last target is reached.
   void Win(const Game& game) { driver.Win(Game(game)); }
 
-  // Before the UI is installed, so canvases draw over the world.
-  eng::WorldRenderer world{harness.engine()};
-  eng::InputSystem input{harness.engine()};
-  test_support::PlayScreenDriver driver{harness, input};
-  DispatcherScript* disp = nullptr;
-  GameControllerScript* screen = nullptr;
 };
 
 TEST_F(ShellSceneTest, SceneHasTheNamedObjectsAndStartsIntoAGeneratedGame) {

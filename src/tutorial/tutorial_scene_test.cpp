@@ -67,7 +67,7 @@ class TutorialScene : public ::testing::Test {
     eng::Application::SetPersistentDataPath(dir.path());
     eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
     // The language was chosen; the tutorial comes next at the first start.
-    eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1);
+    FirstRunLanguageService::MarkSelected();
     eng::KeyStore::Reset();
     AuthSession::ResetForTests();
     VestroConnectivityService::ResetForTests();

@@ -51,6 +51,9 @@ class PlayScreenDriver {
     return ::testing::AssertionSuccess();
   }
 
+  // For a test that steps start-up itself.
+  void Attach(DispatcherScript& disp) { disp_ = &disp; }
+
   GameControllerScript& Screen() const { return *disp_->GameControllerSCR; }
   GameLogic& Logic() const { return *Screen().MyGameLogic(); }
   const Game& CurrentGame() const { return *Logic().CurrentGame(); }
