@@ -39,6 +39,9 @@ namespace {
 using Scaffold = KolvuUgUiDialogScaffold;
 using kolvu_detail::Stretch;
 
+// Wide enough for "Verbergen" and its kin without shrinking.
+constexpr float PasswordToggleWidth = 120;
+
 std::string ObjectNameOf(std::string key) {
   std::replace(key.begin(), key.end(), '.', '_');
   return key;
@@ -112,7 +115,7 @@ eng::InputField* LoginProfileControllerScript::CreateInputRow(eng::RectTransform
   placeholder->SetRaycastTarget(false);
   field->SetPlaceholder(placeholder);
   if (password) {
-    area->SetOffsetMax({-84, area->offsetMax().y});
+    area->SetOffsetMax({-(PasswordToggleWidth + 8), area->offsetMax().y});
     AddPasswordVisibilityToggle(eng::RectTransform::Of(field->gameObject()), field);
   }
   localizedInputs.push_back({caption, hint, field, labelKey, hintKey});
@@ -178,30 +181,25 @@ void LoginProfileControllerScript::AddPasswordVisibilityToggle(eng::RectTransfor
   rect->SetAnchorMin({1, 0});
   rect->SetAnchorMax({1, 1});
   rect->SetPivot({1, 0.5f});
-  rect->SetSizeDelta({76, -8});
+  rect->SetSizeDelta({PasswordToggleWidth, -8});
   rect->SetAnchoredPosition({-4, 0});
   auto* face = rect->gameObject()->AddComponent<eng::UiImage>();
   KolvuUgUiStyles::ApplySolidFill(face, KolvuUiTheme::ButtonBackground);
-  auto* button = rect->gameObject()->AddComponent<eng::Button>();
-  button->SetTargetGraphic(face);
+  // A toggle, not a button: the toolkit restyles every button as a full-size menu action.
+  auto* toggle = rect->gameObject()->AddComponent<eng::Toggle>();
+  toggle->SetTargetGraphic(face);
   eng::RectTransform* labelRect = Stretch(eng::CreateUiObject("Label", rect), 4, 4, 4, 4);
   auto* label = labelRect->gameObject()->AddComponent<eng::UiText>();
-  label->SetFontSize(MobileUiFontScale::ScaledTmpFontSize(18));
-  label->SetAlignment(eng::HorizontalAlignment::Center, eng::VerticalAlignment::Middle);
-  label->SetWordWrap(false);
-  label->SetAutoSize(true);
-  label->SetFontSizeMin(8);
-  label->SetFontSizeMax(MobileUiFontScale::ScaledTmpFontSize(18));
-  label->SetColor(KolvuUiTheme::ButtonText);
-  label->SetRaycastTarget(false);
+  StylePasswordToggleLabel(label);
   const std::size_t index = passwordVisibilityControls.size();
-  passwordVisibilityControls.push_back({field, label, false});
+  passwordVisibilityControls.push_back({field, label, toggle, false});
   RefreshPasswordToggleLabel(passwordVisibilityControls.back());
-  OwnSubscription(button->onClick.Connect([this, index] {
+  Scaffold::RegisterFocusable(inputScope, toggle);
+  OwnSubscription(toggle->onValueChanged.Connect([this, index](bool visible) {
     PasswordVisibilityControl& control = passwordVisibilityControls[index];
-    control.IsVisible = !control.IsVisible;
-    control.Input->SetContentType(control.IsVisible ? eng::InputField::ContentType::Standard
-                                                    : eng::InputField::ContentType::Password);
+    control.IsVisible = visible;
+    control.Input->SetContentType(visible ? eng::InputField::ContentType::Standard
+                                          : eng::InputField::ContentType::Password);
     RefreshPasswordToggleLabel(control);
   }));
 }
@@ -322,14 +320,17 @@ void LoginProfileControllerScript::BuildConfirmOverlay() {
   confirmInputScope = KolvuDialogInputScope::Attach(overlay);
   confirmInputScope->SetCancelAction([this] { HideConfirmDialog(); });
 
+  // Across the column and as tall as its content: the toolkit's buttons are taller than a fixed box allows.
   eng::RectTransform* box = eng::CreateUiObject("ConfirmBox", overlay);
-  box->SetAnchorMin({0.5f, 0.5f});
-  box->SetAnchorMax({0.5f, 0.5f});
+  box->SetAnchorMin({0, 0.5f});
+  box->SetAnchorMax({1, 0.5f});
   box->SetPivot({0.5f, 0.5f});
-  box->SetSizeDelta({600, 340});
+  box->SetOffsetMin({24, 0});
+  box->SetOffsetMax({-24, 0});
   KolvuUgUiStyles::ApplyPanelBackground(box->gameObject()->AddComponent<eng::UiImage>());
   auto* column = kolvu_detail::AddColumn(box, 16, eng::TextAnchor::UpperCenter, true);
   column->SetPadding({24, 24, 20, 20});
+  kolvu_detail::FitHeight(box);
 
   confirmLabel = Scaffold::CreateLabel(box, "ConfirmText", m, eng::FontStyle::Normal, eng::TextAnchor::MiddleLeft);
   confirmLabel->SetAlignment(eng::HorizontalAlignment::Left, eng::VerticalAlignment::Top);
@@ -339,9 +340,16 @@ void LoginProfileControllerScript::BuildConfirmOverlay() {
   textLayout->SetMinHeight(2 * m.LabelRowHeight);
   textLayout->SetPreferredHeight(3 * m.LabelRowHeight);
   textLayout->SetFlexibleHeight(1);
-  confirmNoButton = Scaffold::CreateActionButton(box, "No", HexLocalization::Get("panel.no"),
+  eng::RectTransform* answers = eng::CreateUiObject("Answers", box);
+  auto* answersRow = answers->gameObject()->AddComponent<eng::HorizontalLayoutGroup>();
+  answersRow->SetSpacing(16);
+  answersRow->SetChildControlWidth(true);
+  answersRow->SetChildControlHeight(true);
+  answersRow->SetChildForceExpandWidth(true);
+  answersRow->SetChildForceExpandHeight(false);
+  confirmNoButton = Scaffold::CreateActionButton(answers, "No", HexLocalization::Get("panel.no"),
                                                  [this] { HideConfirmDialog(); }, m, confirmInputScope);
-  confirmYesButton = Scaffold::CreateActionButton(box, "Yes", HexLocalization::Get("panel.yes"),
+  confirmYesButton = Scaffold::CreateActionButton(answers, "Yes", HexLocalization::Get("panel.yes"),
                                                   [this] { OnConfirmYes(); }, m, confirmInputScope);
   for (eng::Button* button : {confirmNoButton, confirmYesButton}) {
     auto* layout = button->GetComponent<eng::LayoutElement>();
@@ -541,6 +549,7 @@ void LoginProfileControllerScript::ResetPasswordField(eng::InputField* field) {
   for (PasswordVisibilityControl& control : passwordVisibilityControls) {
     if (control.Input != field) continue;
     control.IsVisible = false;
+    if (control.Switch) control.Switch->SetIsOnWithoutNotify(false);
     RefreshPasswordToggleLabel(control);
   }
   field->SetContentType(eng::InputField::ContentType::Password);
@@ -553,6 +562,18 @@ void LoginProfileControllerScript::ApplyVirtualScreenLayout() {
   if (!uiBuilt || !SettingsOf(disp.get())) return;
   dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp.get()));
   Scaffold::ApplyDialogMetrics(scrollContent, dialogMetrics);
+}
+
+void LoginProfileControllerScript::StylePasswordToggleLabel(eng::UiText* label) {
+  const float size = MobileUiFontScale::ScaledTmpFontSize(16);
+  label->SetFontSize(size);
+  label->SetAlignment(eng::HorizontalAlignment::Center, eng::VerticalAlignment::Middle);
+  label->SetWordWrap(false);
+  label->SetAutoSize(true);
+  label->SetFontSizeMin(8);
+  label->SetFontSizeMax(size);
+  label->SetColor(KolvuUiTheme::ButtonText);
+  label->SetRaycastTarget(false);
 }
 
 // ---- lifecycle ----

@@ -97,6 +97,7 @@ class LoginProfileControllerScript final : public ILoginProfileController {
   struct PasswordVisibilityControl {
     eng::InputField* Input = nullptr;
     eng::UiText* ToggleLabel = nullptr;
+    eng::Toggle* Switch = nullptr;
     bool IsVisible = false;
   };
 
@@ -107,6 +108,7 @@ class LoginProfileControllerScript final : public ILoginProfileController {
   eng::Button* CreateButton(eng::RectTransform* parent, const std::string& labelKey, std::function<void()> onClick);
   void AddPasswordVisibilityToggle(eng::RectTransform* fieldRect, eng::InputField* field);
   void RefreshPasswordToggleLabel(const PasswordVisibilityControl& control);
+  static void StylePasswordToggleLabel(eng::UiText* label);
   void BuildConfirmOverlay();
   void RefreshStatusLabel();
   void RefreshLongNameLabel();

@@ -133,7 +133,7 @@ class AccountScreenTest : public testing::OnlineTest {
       harness.StepFrames(3);
       eng::HeadlessBackend backend({w, h, 0});
       EXPECT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()),
-                                testing::ScreenshotPath(name + "_" + std::to_string(w) + "x" + std::to_string(h))));
+                                testing::ScreenshotPath(name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png")));
     }
     harness.SetScreen(540, 960, 160);
     harness.StepFrames(2);
@@ -230,11 +230,11 @@ TEST_F(AccountScreenTest, RegisterVerifyLogInChangeTheProfileLogOutAndDelete) {
   Click("LoggedInPanel", "auth_delete_account");
   EXPECT_TRUE(Shown("ConfirmOverlay"));
   Screenshot("account_confirm_delete_en");
-  harness.Find("ConfirmBox")->Find("No")->GetComponent<eng::Button>()->onClick.Emit();
+  harness.Find("Answers")->Find("No")->GetComponent<eng::Button>()->onClick.Emit();
   EXPECT_FALSE(Shown("ConfirmOverlay"));
   EXPECT_TRUE(Logged("/users/me", "DELETE").empty());
   Click("LoggedInPanel", "auth_delete_account");
-  harness.Find("ConfirmBox")->Find("Yes")->GetComponent<eng::Button>()->onClick.Emit();
+  harness.Find("Answers")->Find("Yes")->GetComponent<eng::Button>()->onClick.Emit();
   EXPECT_TRUE(FramesUntil([&] { return !screen->Busy(); }, 20));
   EXPECT_EQ(screen->StatusKey(), "auth.status_account_deleted");
   EXPECT_FALSE(AuthSession::Instance().IsLoggedIn());
@@ -299,7 +299,7 @@ TEST_F(AccountScreenTest, OfflineEveryServerButtonIsGreyAndTheStatusFollowsTheLa
   eng::GameObject* eye = password->gameObject()->Find("PasswordVisibility");
   ASSERT_TRUE(eye);
   EXPECT_EQ(eye->Find("Label")->GetComponent<eng::UiText>()->text(), HexLocalization::Get("auth.password_show"));
-  eye->GetComponent<eng::Button>()->onClick.Emit();
+  eye->GetComponent<eng::Toggle>()->SetIsOn(true);
   EXPECT_EQ(password->contentType(), eng::InputField::ContentType::Standard);
   Screenshot("account_login_en");
   disp->ApplyLanguage("de", false);
