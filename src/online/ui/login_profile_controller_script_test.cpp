@@ -199,6 +199,9 @@ TEST_F(AccountScreenTest, RegisterVerifyLogInChangeTheProfileLogOutAndDelete) {
             HexLocalization::Format("auth.profile_username", {"username", "mira"}));
   EXPECT_FALSE(Shown("ProfilePendingEmail"));
   Screenshot("account_profile_en");
+  disp->ApplyLanguage("de", false);
+  Screenshot("account_profile_de");
+  disp->ApplyLanguage("en", false);
 
   // The profile change: both "already" errors, a short name refused locally, then a new name.
   Click("LoggedInPanel", "auth_change_player_name");
@@ -324,6 +327,37 @@ TEST_F(AccountScreenTest, OfflineEveryServerButtonIsGreyAndTheStatusFollowsTheLa
   EXPECT_EQ(screen->StatusKey(), "auth.error_offline");
   EXPECT_NE(screen->StatusLabel()->text(), english);
   EXPECT_EQ(screen->StatusLabel()->text(), HexLocalization::Get("auth.error_offline"));
+}
+
+TEST_F(AccountScreenTest, AnAnonymousPlayerChangesItsNameFromTheLoginForm) {
+  screen = Open();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(FramesUntil([] { return AnonymousUserService::IsRegistered(); }));
+  ASSERT_TRUE(Shown("auth_change_player_name"));
+  Click("LoginForm", "auth_change_player_name");
+  EXPECT_TRUE(Shown("ChangeNameAnon"));
+  EXPECT_FALSE(Shown("ChangeNameRegistered"));
+  EXPECT_EQ(Field("ChangeNameAnon", "auth_field_short_name")->text(), AnonymousUserService::ShortName());
+  struct Refusal {
+    std::string name;
+    std::string key;
+  };
+  for (const Refusal& refusal : {Refusal{"", "anonymous_name.error_empty"},
+                                 Refusal{std::string(21, 'a'), "anonymous_name.error_too_long"},
+                                 Refusal{"Mi ra", "anonymous_name.error_chars"}}) {
+    Type("ChangeNameAnon", "auth_field_short_name", refusal.name);
+    screen->OnChangeNameSubmitClicked();
+    EXPECT_EQ(screen->StatusKey(), refusal.key) << refusal.name;
+    EXPECT_FALSE(screen->Busy());
+  }
+  Type("ChangeNameAnon", "auth_field_short_name", "Lumi");
+  EXPECT_EQ(Click("ChangeNamePanel", "auth_change_name_save"), "auth.status_name_changed");
+  EXPECT_EQ(AnonymousUserService::ShortName(), "Lumi");
+  EXPECT_EQ(screen->StatusDetail(), AnonymousUserService::LongName());
+  disp->ApplyLanguage("de", false);
+  Screenshot("account_change_name_de");
+  EXPECT_EQ(screen->StatusLabel()->text(),
+            HexLocalization::Format("auth.status_name_changed", {"detail", AnonymousUserService::LongName()}));
 }
 
 }  // namespace
