@@ -126,6 +126,13 @@ eng::Routine AccountFlows::LogoutRoutine(DispatcherScript* disp, UserConf* userC
     auto ignored = std::make_shared<ApiResult>();
     co_await SendForResult("POST", "/auth/logout", request.ToJson(), false, ignored);
   }
+  co_await LocalLogoutRoutine(disp, userConf);
+  RefreshUpperMenu(disp);
+  if (onDone) onDone(true);
+}
+
+eng::Routine AccountFlows::LocalLogoutRoutine(DispatcherScript* disp, UserConf* userConf) {
+  AuthSession& session = AuthSession::Instance();
   session.Clear();
   session.SetPendingLocalImport(false);
   StayLoggedInStorage::Clear();
@@ -133,12 +140,10 @@ eng::Routine AccountFlows::LogoutRoutine(DispatcherScript* disp, UserConf* userC
   UserPrefsSyncService::ClearPushBlock();
   if (disp) {
     disp->RestoreLocalSnapshotAndApplyLanguage();
-  } else {
+  } else if (userConf) {
     userConf->RestoreLocalSnapshot();
   }
   co_await ReRegisterAnonymousAfterLogoutRoutine(userConf);
-  RefreshUpperMenu(disp);
-  if (onDone) onDone(true);
 }
 
 eng::Routine AccountFlows::MergeAnonymousIntoAccountRoutine(UserConf* userConf, std::optional<int64_t> anonymousTotal) {

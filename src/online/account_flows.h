@@ -36,6 +36,9 @@ class AccountFlows {
   // False when the server is unreachable: the player stays logged in.
   static eng::Routine LogoutRoutine(DispatcherScript* disp, UserConf* userConf, std::function<void(bool)> onDone);
 
+  // The device's side of a logout or an account deletion: session, remembered login, pending
+  // import and accepted terms gone, the local data back and the anonymous name registered again.
+  static eng::Routine LocalLogoutRoutine(DispatcherScript* disp, UserConf* userConf);
   // `anonymousTotal`: the anonymous player's total from before the login's pull replaced the local
   // score with the account's; it is sent first so the server merges the player's real total.
   static eng::Routine MergeAnonymousIntoAccountRoutine(UserConf* userConf, std::optional<int64_t> anonymousTotal);

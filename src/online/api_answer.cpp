@@ -23,6 +23,8 @@ eng::Routine SendForResult(std::string method, std::string path, std::string bod
     co_await VestroAPIClient::Get(std::move(path), keep, useAuth);
   } else if (method == "PUT") {
     co_await VestroAPIClient::PutJson(std::move(path), std::move(body), keep, useAuth);
+  } else if (method == "PATCH") {
+    co_await VestroAPIClient::PatchJson(std::move(path), std::move(body), keep, useAuth);
   } else if (method == "DELETE") {
     co_await VestroAPIClient::Delete(std::move(path), keep, useAuth);
   } else {

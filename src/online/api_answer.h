@@ -22,7 +22,7 @@ std::string AppQuery();
 // The body's JSON object; none for invalid, oversized or non-object text.
 std::optional<JsonValue> ReadAnswerObject(std::string_view body);
 
-// A routine: one request through the client ("GET", "PUT", "POST" or "DELETE"), waited for; its
+// A routine: one request through the client ("GET", "PUT", "PATCH", "POST" or "DELETE"), waited for; its
 // outcome lands in `result`.
 eng::Routine SendForResult(std::string method, std::string path, std::string body, bool useAuth,
                            std::shared_ptr<ApiResult> result);

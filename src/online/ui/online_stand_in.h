@@ -1,7 +1,7 @@
 #pragma once
 
-// The online subsystem as far as it is built, with the plain account screen, which stays hidden,
-// and first-run steps without screens: the device agreement is accepted, the online-required wait
+// The online subsystem as far as it is built, with the account screen, and first-run steps
+// without screens: the device agreement is accepted, the online-required wait
 // ends after a frame, and the anonymous identity is registered with the server under the stored
 // short name or a placeholder (only locally while the server is unreachable).
 
