@@ -19,7 +19,9 @@
 #include "engine/platform/player_prefs.h"
 #include "src/foundation/installation_services.h"
 #include "src/records/game_record_io.h"
+#include "src/records/game_share_codec.h"
 #include "testing/engine/scratch_dir_testing.h"
+#include "testing/server/test_server.h"
 
 extern char** environ;
 
@@ -155,6 +157,58 @@ TEST_F(QuelmiraProgram, TheOpeningLinkIsTheFirstGame) {
   const std::string solvedLink = qm::GameRecordIo::Serialize(game, qm::GameSaveKind::WithSolution, std::nullopt,
                                                              std::nullopt, qm::GameShareFormat::Base64Url);
   EXPECT_NE(shot("solved", "1", solvedLink), linked);
+}
+
+// Every kind of opening link starts with its game: a short link and a hosted list through the
+// game server, a list by its first game.
+TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
+  qm::testing::TestServer server;
+  const qm::testing::ApiClient api(server);
+  std::string errors;
+  const auto shot = [&](const std::string& name, const std::string& url) {
+    const fs::path data = dir_ / ("data" + name);
+    fs::create_directories(data);
+    std::ofstream(data / "vestro_api.txt") << "API_BASE_URL=" << server.ApiBaseUrl() << "\n";
+    const fs::path png = dir_ / (name + ".png");
+    const Outcome outcome = Run({"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot",
+                                 png.string(), "--data-dir", data.string(), "--seed", "3", "--open", url});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    errors = outcome.errors;
+    return ReadFile(png);
+  };
+  const auto link = [](const qm::Game& game) {
+    return qm::GameRecordIo::Serialize(game, qm::GameSaveKind::TaskOnly, std::nullopt, std::nullopt,
+                                       qm::GameShareFormat::Base64Url);
+  };
+  qm::Game game;
+  game.t = {{4, 6, 9}};
+  game.s = {{3, 5, 2}, {4, 5, 7}};
+  const std::string direct = shot("game", link(game));
+
+  const std::string target = link(game).substr(link(game).find('?') + 1);
+  const auto made = api.Call("POST", "/url-shorts?app=quelmira", nlohmann::json{{"target", target}}.dump());
+  ASSERT_EQ(made.status, 201) << made.body;
+  EXPECT_EQ(shot("short", qm::GameShareCodec::BuildShortShareUrl(made.json.value("short_id", ""))), direct);
+
+  qm::GameList list;
+  list.games = {game, qm::Game(game)};
+  list.games[1].t = {{4, 6, 12}};
+  EXPECT_EQ(shot("list", qm::GameRecordIo::SerializeList(list, qm::GameShareFormat::Base64Url)), direct);
+
+  // The hosted list "welcome" of the server's content begins with this game.
+  qm::Game welcome;
+  welcome.t = {{4, 5, 8}};
+  welcome.s = {{0, 5, 1}, {1, 5, 2}};
+  const std::string hosted = shot("hosted", "https://www.quelmira.net/play?gl=welcome");
+  EXPECT_EQ(hosted, shot("welcome", link(welcome)));
+  EXPECT_NE(hosted, direct);
+
+  // Links the server does not know start the usual game and say why in the log.
+  const std::string generated = shot("unknown-list", "https://www.quelmira.net/play?gl=nothing");
+  EXPECT_NE(errors.find("Hosted game list fetch failed: "), std::string::npos) << errors;
+  EXPECT_EQ(shot("unknown-short", qm::GameShareCodec::BuildShortShareUrl("ZZZZZZZZ")), generated);
+  EXPECT_NE(errors.find("URL short fetch failed: "), std::string::npos) << errors;
+  EXPECT_NE(generated, direct);
 }
 
 // Button and body text scale with the density (dpi / 160, within 1.5 .. 3, fonts capped at 56).

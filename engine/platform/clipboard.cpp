@@ -13,7 +13,29 @@ std::string& MemoryClipboard() {
   static std::string text;
   return text;
 }
+bool& MemoryReadRefused() {
+  static bool refused = false;
+  return refused;
+}
 }  // namespace
+
+bool Clipboard::TryGetText(std::string& text) {
+  text.clear();
+  if (!Application::desktopServices()) {
+    if (MemoryReadRefused()) return false;
+    text = MemoryClipboard();
+    return true;
+  }
+  SDL_ClearError();
+  char* raw = SDL_GetClipboardText();
+  if (!raw) return false;
+  text = raw;
+  SDL_free(raw);
+  // SDL answers an empty text both for an empty clipboard and for one it could not read.
+  return !(text.empty() && SDL_GetError()[0] != '\0');
+}
+
+void Clipboard::SetMemoryReadRefused(bool refused) { MemoryReadRefused() = refused; }
 
 std::string Clipboard::GetText() {
   if (!Application::desktopServices()) return MemoryClipboard();

@@ -10,7 +10,11 @@ namespace eng {
 class Clipboard {
  public:
   static std::string GetText();
+  // False when the clipboard cannot be read at all (as opposed to holding no text).
+  static bool TryGetText(std::string& text);
   static void SetText(std::string_view text);
+  // Makes the in-memory buffer refuse reads, as a desktop clipboard may (tests of that path).
+  static void SetMemoryReadRefused(bool refused);
 };
 
 }  // namespace eng

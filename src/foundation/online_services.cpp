@@ -107,6 +107,16 @@ eng::Routine OnlineServices::GetUrlShort(std::string id, std::function<void(ApiR
   co_return;
 }
 
+eng::Routine OnlineServices::CreateUrlShort(std::string target, std::function<void(ApiResult, std::string)> onComplete) {
+  if (onComplete) onComplete(NoServer(target), "");
+  co_return;
+}
+
+eng::Routine OnlineServices::GetGameList(std::string id, std::function<void(ApiResult, std::string)> onComplete) {
+  if (onComplete) onComplete(NoServer(id), "");
+  co_return;
+}
+
 eng::Routine OnlineServices::TrySilentRestoreRoutine(UserConf&) { return EndAtOnce(); }
 
 eng::Routine OnlineServices::TryRestoreOnlineSessionRoutine(UserConf&) { return EndAtOnce(); }

@@ -158,6 +158,12 @@ class OnlineServices : public ServiceSlot<OnlineServices> {
                              std::function<void(ApiResult, std::optional<AnonymousProfile>)> onComplete);
   // UrlShortsApi.Get: the target a short link stands for; calls onComplete once.
   virtual eng::Routine GetUrlShort(std::string id, std::function<void(ApiResult, std::string)> onComplete);
+  // UrlShortsApi.Create: a short id for the query of a long share link; calls onComplete once with
+  // the id (empty on failure).
+  virtual eng::Routine CreateUrlShort(std::string targetQuery, std::function<void(ApiResult, std::string)> onComplete);
+  // GameListApi.Get: a hosted game list; calls onComplete once with the list's record JSON (empty
+  // when none came back).
+  virtual eng::Routine GetGameList(std::string id, std::function<void(ApiResult, std::string)> onComplete);
 
   // ---- synchronisation (UserPrefsSyncService, UserOfflinePrefsCache) ----
   // Sends the settings, the tree and the total score of `userConf` to the account (no callback).

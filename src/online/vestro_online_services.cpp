@@ -81,6 +81,21 @@ eng::Routine VestroOnlineServices::TryRestoreOnlineSessionRoutine(UserConf& user
   return UserPrefsSyncService::TryRestoreOnlineSessionRoutine(userConf);
 }
 
+eng::Routine VestroOnlineServices::CreateUrlShort(std::string targetQuery,
+                                                 std::function<void(ApiResult, std::string)> onComplete) {
+  return UrlShortsApi::Create(std::move(targetQuery), [onComplete = std::move(onComplete)](
+                                                          ApiResult result, std::optional<UrlShortsApi::CreateResult> made) {
+    if (onComplete) onComplete(std::move(result), made ? made->short_id : std::string());
+  });
+}
+
+eng::Routine VestroOnlineServices::GetGameList(std::string id, std::function<void(ApiResult, std::string)> onComplete) {
+  return GameListApi::Get(std::move(id), [onComplete = std::move(onComplete)](
+                                             ApiResult result, std::optional<GameListApi::FetchResult> found) {
+    if (onComplete) onComplete(std::move(result), found ? found->list.ToJson() : std::string());
+  });
+}
+
 void VestroOnlineServices::SavePendingOfflineCopy(UserConf& userConf, int32_t userId) {
   UserOfflinePrefsCache::SavePending(userConf, userId);
 }

@@ -32,6 +32,8 @@ class VestroOnlineServices : public OnlineServices {
   eng::Routine GetMe(std::string installationId,
                      std::function<void(ApiResult, std::optional<AnonymousProfile>)> onComplete) override;
   eng::Routine GetUrlShort(std::string id, std::function<void(ApiResult, std::string)> onComplete) override;
+  eng::Routine CreateUrlShort(std::string targetQuery, std::function<void(ApiResult, std::string)> onComplete) override;
+  eng::Routine GetGameList(std::string id, std::function<void(ApiResult, std::string)> onComplete) override;
 
   void PushAll(UserConf& userConf) override;
   eng::Routine TrySilentRestoreRoutine(UserConf& userConf) override;

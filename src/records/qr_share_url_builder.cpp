@@ -1,5 +1,7 @@
 #include "src/records/qr_share_url_builder.h"
 
+#include "src/records/ascii_prefix.h"
+
 #include <cctype>
 
 #include "src/foundation/settings_enums.h"
@@ -8,17 +10,6 @@
 #include "src/records/game_share_codec.h"
 
 namespace qm {
-namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string QrShareUrlBuilder::BuildFromGame(const Game& game, GameSaveKind kind,
                                              const std::optional<GameEntries>& stateCells,
@@ -33,7 +24,7 @@ std::string QrShareUrlBuilder::BuildFromList(const GameList& list) {
 std::string QrShareUrlBuilder::EnsurePlayableUrl(std::string_view payload) {
   const std::string_view trimmed = TrimWhiteSpace(payload);
   if (trimmed.empty()) return std::string(payload);
-  if (StartsWithIgnoringCase(trimmed, "http://") || StartsWithIgnoringCase(trimmed, "https://")) {
+  if (IsWebLink(trimmed)) {
     return std::string(payload);
   }
   return GameShareCodec::BuildShareUrl(payload);

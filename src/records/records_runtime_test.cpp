@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/application.h"
+#include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/records/game_record_io.h"
 
 namespace qm {
@@ -23,6 +25,34 @@ TEST(RecordsRuntime, SavesInTheShareFormatAndForTheKind) {
       EXPECT_EQ(back->st.has_value(), kind == GameSaveKind::WithState) << text;
     }
   }
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The start-up asks these in turn: a short id first, then what it resolves to.
+TEST(RecordsRuntime, AnOpeningShortLinkIsConsumedThenReplacedByWhatItResolvesTo) {
+  InstallPuzzleNumberRules();
+  RecordsRuntime records;
+  EXPECT_FALSE(records.HasPendingSharedDeepLink());
+  eng::Application::SetAbsoluteURL("https://www.quelmira.net/play?s=AbCdEfGh&gl=welcome");
+  records.TryCaptureFromApplicationUrl();
+  EXPECT_TRUE(records.HasPendingShortId());
+  EXPECT_FALSE(records.HasPendingHostedListId());
+  EXPECT_TRUE(records.HasPendingSharedDeepLink());
+  EXPECT_EQ(records.ConsumePendingShortId(), "AbCdEfGh");
+  EXPECT_FALSE(records.HasPendingSharedDeepLink());
+
+  EXPECT_TRUE(records.TryApplyResolvedTarget("?gl=we%6Ccome"));
+  EXPECT_TRUE(records.HasPendingHostedListId());
+  EXPECT_EQ(records.Slots().pendingHostedListId, "welcome");
+  EXPECT_FALSE(records.TryApplyResolvedTarget("x=1"));
+  EXPECT_FALSE(records.HasPendingSharedDeepLink());
+  eng::Application::Reset();
+  NumberRules::Install(nullptr);
 }
 
 }  // namespace
