@@ -63,7 +63,7 @@ TEST_F(LibraryScene, TapsOpenTheRowsMenusAndZonesDoNothing) {
 
   TapRow("Tavrimel/g1");
   EXPECT_TRUE(MenuShows({"Rename", "Delete"}));
-  EXPECT_EQ(presenter.SelectedFilePath, "Tavrimel/g1");
+  EXPECT_EQ(presenter->SelectedFilePath, "Tavrimel/g1");
   EXPECT_EQ(view->SelectedPath(), "Tavrimel/g1");
   TapOverlay("Cancel");
 
@@ -240,20 +240,33 @@ TEST_F(LibraryScene, EveryPlannedPairDoesItsTransfer) {
   Expand("Tavrimel/a");
   const auto last = [&] { return transfers.empty() ? Op::None : transfers.back().op; };
 
+  // The sharing and QR drops open the share form; the form is closed again before the next drag.
+  const auto shareFormShown = [&] {
+    const bool shown = overlay->IsVisible() && OverlayField("MsgField") && !OverlayField("NameField");
+    overlay->Hide();
+    return shown;
+  };
   HoldAndDrag(Centre(field), Centre(sharing));
   EXPECT_EQ(last(), Op::ShareField);
+  EXPECT_TRUE(shareFormShown());
   HoldAndDrag(Centre(field), Centre(qr));
   EXPECT_EQ(last(), Op::GenerateQrFromField);
+  EXPECT_TRUE(shareFormShown());
+  // An empty clipboard is read at the drop and says so.
   HoldAndDrag(Centre(sharing), RowCentre("Tavrimel/b"));
   EXPECT_EQ(last(), Op::PasteClipboardToFolder);
   EXPECT_EQ(transfers.back().folder, "Tavrimel/b");
+  EXPECT_EQ(LastMessage(), HexLocalization::Get("clipboard.empty"));
   HoldAndDrag(Centre(sharing), Centre(field));
   EXPECT_EQ(last(), Op::PasteClipboardToField);
+  EXPECT_FALSE(overlay->IsVisible());
   HoldAndDrag(RowCentre("Tavrimel/g1"), Centre(sharing));
   EXPECT_EQ(last(), Op::ShareStoredFile);
   EXPECT_EQ(transfers.back().file, "Tavrimel/g1");
+  EXPECT_TRUE(shareFormShown());
   HoldAndDrag(RowCentre("Tavrimel/g1"), Centre(qr));
   EXPECT_EQ(last(), Op::GenerateQrFromStoredFile);
+  EXPECT_TRUE(shareFormShown());
 
   // A pair without an operation says so and changes nothing.
   const size_t before = transfers.size();
@@ -316,7 +329,7 @@ TEST_F(LibraryScene, AFolderNeverGoesIntoItsOwnSubtree) {
   h.StepFrames(4);
   EXPECT_TRUE(transfers.empty());
   EXPECT_TRUE(StringStoreOps::IsFolder(Tree(), "Tavrimel/a/inner"));
-  EXPECT_TRUE(messages.empty() || LastMessage().empty());
+  EXPECT_TRUE(LastMessage().empty());
 }
 
 TEST_F(LibraryScene, FoldersAreCreatedRenamedAndDeletedWithConfirmation) {
@@ -387,12 +400,12 @@ TEST_F(LibraryScene, ArrowKeysMoveTheSelectionAndExpandFolders) {
   EXPECT_FALSE(view->SelectedPath());
   Press(KeyCode::DownArrow);
   EXPECT_EQ(view->SelectedPath(), "Tavrimel/a");
-  EXPECT_EQ(presenter.CurrentParentPath, "Tavrimel/a");
+  EXPECT_EQ(presenter->CurrentParentPath, "Tavrimel/a");
   Press(KeyCode::RightArrow);
   EXPECT_EQ(view->Rows().size(), 8u);
   Press(KeyCode::DownArrow);
   EXPECT_EQ(view->SelectedPath(), "Tavrimel/a/x");
-  EXPECT_EQ(presenter.SelectedFilePath, "Tavrimel/a/x");
+  EXPECT_EQ(presenter->SelectedFilePath, "Tavrimel/a/x");
   eng::Color selected = KolvuUiStyleProvider::Current().FieldBorder;
   selected.a = 0.65f;
   EXPECT_EQ(RowColour("Tavrimel/a/x"), selected);
