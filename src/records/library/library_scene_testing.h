@@ -66,7 +66,69 @@ inline std::string LibraryTestListText(int32_t count) {
   return list.ToJson();
 }
 
-class LibrarySceneTest : public ::testing::Test {
+// Touches and keys on an open library panel, as a player gives them.
+class LibraryPanelInput {
+ public:
+  void BindInput(Harness* harness, eng::InputSystem* system) {
+    harness_ = harness;
+    input_ = system;
+  }
+  void BindPanel(UserGamesTreePanelController* panel) { panel_ = panel; }
+
+  static eng::Vec2 Centre(const eng::Component* c) {
+    return eng::RectTransform::Of(c->gameObject())->worldRect().center();
+  }
+  eng::Vec2 RowCentre(const std::string& path) {
+    eng::RectTransform* row = panel_->TreeView()->RowObjectFor(path);
+    EXPECT_NE(row, nullptr) << path;
+    return row ? row->worldRect().center() : eng::Vec2{};
+  }
+  void Tap(eng::Vec2 point) {
+    input_->script().Tap(point, 2);
+    harness_->StepFrames(4);
+  }
+  void TapRow(const std::string& path) { Tap(RowCentre(path)); }
+  void Expand(const std::string& path) {
+    eng::GameObject* row = panel_->TreeView()->RowObjectFor(path)->gameObject();
+    Tap(eng::RectTransform::Of(row->FindChild("Expand"))->worldRect().center());
+  }
+  // Press, hold still past the arming time, move to `to` in steps, release there.
+  void HoldAndDrag(eng::Vec2 from, eng::Vec2 to, int holdFrames = 32, int steps = 6) {
+    eng::InputScript& s = input_->script();
+    s.TouchDown(1, from, s.frames());
+    for (int i = 0; i < holdFrames; ++i) s.TouchMove(1, from, s.frames());
+    for (int i = 1; i <= steps; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(steps);
+      s.TouchMove(1, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, s.frames());
+    }
+    s.TouchUp(1, to, s.frames());
+    harness_->StepFrames(s.frames() + 3);
+  }
+  eng::GameObject* OverlayChild(const std::string& name) const {
+    eng::RectTransform* box = panel_->ContextOverlay()->Box();
+    return box ? box->gameObject()->FindDescendant(name) : nullptr;
+  }
+  void TapOverlay(const std::string& name) {
+    eng::GameObject* object = OverlayChild(name);
+    ASSERT_NE(object, nullptr) << name;
+    Tap(eng::RectTransform::Of(object)->worldRect().center());
+  }
+  eng::InputField* OverlayField(const std::string& name) const {
+    eng::GameObject* object = OverlayChild(name);
+    return object ? object->GetComponent<eng::InputField>() : nullptr;
+  }
+  void Press(eng::KeyCode key) {
+    input_->script().Press(key);
+    harness_->StepFrames(3);
+  }
+
+ private:
+  Harness* harness_ = nullptr;
+  eng::InputSystem* input_ = nullptr;
+  UserGamesTreePanelController* panel_ = nullptr;
+};
+
+class LibrarySceneTest : public ::testing::Test, public LibraryPanelInput {
  protected:
   using Op = UserGamesTransferOp;
   using S = KolvuUgUiDialogScaffold;
@@ -81,6 +143,7 @@ class LibrarySceneTest : public ::testing::Test {
     HexLocalization::Initialize("en");
     UserConf::Instance().LoadUserGames();
     eng::Clipboard::SetText("");
+    BindInput(&h, &input);
   }
   ~LibrarySceneTest() override {
     eng::Clipboard::SetText("");
@@ -100,6 +163,7 @@ class LibrarySceneTest : public ::testing::Test {
       root->AddComponent<eng::RectTransform>();
       panel = root->AddComponent<UserGamesTreePanelController>();
       panel->Init(nullptr);
+      BindPanel(panel);
       planned = panel->TransferPlanned.Connect([this](Op op, const std::string& file, const std::string& folder) {
         transfers.push_back({op, file, folder});
       });
@@ -133,50 +197,6 @@ class LibrarySceneTest : public ::testing::Test {
 
   void RefreshTree() { panel->RefreshTree(); }
   std::string LastMessage() const { return message ? message->text() : std::string(); }
-
-  // ---- input ----
-  static eng::Vec2 Centre(const eng::Component* c) {
-    return eng::RectTransform::Of(c->gameObject())->worldRect().center();
-  }
-  eng::Vec2 RowCentre(const std::string& path) {
-    eng::RectTransform* row = view->RowObjectFor(path);
-    EXPECT_NE(row, nullptr) << path;
-    return row ? row->worldRect().center() : eng::Vec2{};
-  }
-  void Tap(eng::Vec2 point) {
-    input.script().Tap(point, 2);
-    h.StepFrames(4);
-  }
-  void TapRow(const std::string& path) { Tap(RowCentre(path)); }
-  // Press, hold still past the arming time, move to `to` in steps, release there.
-  void HoldAndDrag(eng::Vec2 from, eng::Vec2 to, int holdFrames = 32, int steps = 6) {
-    eng::InputScript& s = input.script();
-    s.TouchDown(1, from, s.frames());
-    for (int i = 0; i < holdFrames; ++i) s.TouchMove(1, from, s.frames());
-    for (int i = 1; i <= steps; ++i) {
-      const float t = static_cast<float>(i) / static_cast<float>(steps);
-      s.TouchMove(1, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, s.frames());
-    }
-    s.TouchUp(1, to, s.frames());
-    h.StepFrames(s.frames() + 3);
-  }
-  eng::GameObject* OverlayChild(const std::string& name) const {
-    eng::RectTransform* box = overlay->Box();
-    return box ? box->gameObject()->FindDescendant(name) : nullptr;
-  }
-  void TapOverlay(const std::string& name) {
-    eng::GameObject* object = OverlayChild(name);
-    ASSERT_NE(object, nullptr) << name;
-    Tap(eng::RectTransform::Of(object)->worldRect().center());
-  }
-  eng::InputField* OverlayField(const std::string& name) const {
-    eng::GameObject* object = OverlayChild(name);
-    return object ? object->GetComponent<eng::InputField>() : nullptr;
-  }
-  void Press(eng::KeyCode key) {
-    input.script().Press(key);
-    h.StepFrames(3);
-  }
 
   void Shot(const std::string& name) {
     h.StepFrames(2);

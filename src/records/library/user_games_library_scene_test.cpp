@@ -29,10 +29,6 @@ class LibraryScene : public testing::LibrarySceneTest {
     Put("Tavrimel/list3", testing::LibraryTestListText(3));
     ASSERT_TRUE(UserConf::Instance().SaveUserGames());
   }
-  void Expand(const std::string& path) {
-    eng::GameObject* row = view->RowObjectFor(path)->gameObject();
-    Tap(eng::RectTransform::Of(row->FindChild("Expand"))->worldRect().center());
-  }
   bool MenuShows(std::initializer_list<const char*> items) {
     if (!overlay->IsVisible()) return false;
     int buttons = 0;

@@ -1,0 +1,233 @@
+// The library panel in the whole scene, opened by the menu over the play screen: how it opens and
+// closes, a game saved from the board into a folder and loaded back onto it, the row menus, the
+// dimmed field zone, a question asked while the panel is closed, and pictures of it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/backend/headless_backend.h"
+#include "engine/platform/clipboard.h"
+#include "engine/platform/png.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/selectable.h"
+#include "engine/world/world_renderer.h"
+#include "src/foundation/hex_localization.h"
+#include "src/foundation/ui/kolvu_dialog_input.h"
+#include "src/puzzle/rules/game_logic.h"
+#include "src/records/game_record_io.h"
+#include "src/records/library/library_records_runtime.h"
+#include "src/records/library/library_scene_testing.h"
+#include "src/records/library/user_games_drag_controller.h"
+#include "src/records/library/user_games_tree_list_view.h"
+#include "src/shell/game_controller_script.h"
+#include "src/shell/menu_controller_script.h"
+#include "src/shell/shell_scene.h"
+#include "testing/screenshot_path.h"
+#include "testing/shell/play_screen_driver_testing.h"
+#include "testing/shell/shell_scene_testing.h"
+
+namespace qm {
+namespace {
+
+using eng::KeyCode;
+
+class PanelSceneTest : public test_support::ShellSceneState, public testing::LibraryPanelInput {
+ protected:
+  PanelSceneTest() {
+    RecordsServices::Install(&records);
+    eng::Clipboard::SetText("");
+    BindInput(&harness, &input);
+  }
+  ~PanelSceneTest() override {
+    eng::Clipboard::SetText("");
+    RecordsServices::Install(nullptr);
+  }
+
+  void Start() {
+    disp = BuildShellScene();
+    ASSERT_TRUE(driver.StepPastStartup(*disp));
+  }
+  // What the upper menu's games button does.
+  void OpenLibrary() {
+    disp->MenuControllerSCR->ManageGames();
+    harness.StepFrames(3);
+    panel = records.Panel();
+    ASSERT_NE(panel, nullptr);
+    BindPanel(panel);
+  }
+  bool Open() const { return RecordsServices::Current().IsPanelOpen(); }
+  StringStore& Tree() const { return disp->MyUserConf->MyUserGames; }
+  bool BoardTakesInput() const { return !disp->IsBlockingGameInputForOverlay(); }
+  void Shot(const std::string& name, int width, int height) {
+    harness.StepFrames(2);
+    eng::HeadlessBackend backend({width, height, 0});
+    ASSERT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()), qm::testing::ScreenshotPath(name)));
+  }
+  // Every cell's text, column by column.
+  std::vector<std::string> Board() const {
+    std::vector<std::string> cells;
+    const auto* grid = disp->GameControllerSCR->PlayFieldScript()->HpArr();
+    for (int x = 0; x < grid->GetColumnCount(); ++x)
+      for (int y = 0; y < grid->GetRowCount(x); ++y) cells.push_back(driver.Cell(x, y)->Text());
+    return cells;
+  }
+  GameEntry FirstPlayerCell() const {
+    for (const GameEntry& e : *driver.CurrentGame().sol)
+      if (driver.Cell(e[0], e[1])->MyState() != HexaState::Source) return e;
+    return driver.CurrentGame().sol->front();
+  }
+
+  // Before the UI is installed, so canvases draw over the world.
+  eng::WorldRenderer world{harness.engine()};
+  eng::InputSystem input{harness.engine()};
+  test_support::PlayScreenDriver driver{harness, input};
+  LibraryRecordsRuntime records;
+  DispatcherScript* disp = nullptr;
+  UserGamesTreePanelController* panel = nullptr;
+};
+
+TEST_F(PanelSceneTest, OpensOverThePlayScreenAndClosesByButtonAndEscape) {
+  Start();
+  ASSERT_TRUE(BoardTakesInput());
+  OpenLibrary();
+  EXPECT_TRUE(Open());
+  EXPECT_FALSE(BoardTakesInput());
+  EXPECT_EQ(panel->gameObject()->parent(), disp->gameObject());
+  EXPECT_EQ(panel->gameObject()->name(), "UserGamesTreePanel");
+  EXPECT_NE(panel->gameObject()->FindDescendant("VirtualScreenUserGamesContent"), nullptr);
+  EXPECT_EQ(panel->MessageLabel()->text(), "");
+
+  Tap(Centre(panel->CancelButton()));
+  EXPECT_FALSE(Open());
+  EXPECT_TRUE(BoardTakesInput());
+  EXPECT_TRUE(disp->GameControllerGO->activeInHierarchy());
+
+  // Escape closes the panel and nothing else; a second opening reuses the same panel.
+  OpenLibrary();
+  EXPECT_EQ(records.Panel(), panel);
+  Press(KeyCode::Escape);
+  EXPECT_FALSE(Open());
+  EXPECT_FALSE(KolvuDialogInputHub::HasActiveScope());
+  EXPECT_TRUE(disp->GameControllerGO->activeInHierarchy());
+  EXPECT_TRUE(BoardTakesInput());
+
+  // The menu's ways back to the game close it too.
+  OpenLibrary();
+  disp->MenuControllerSCR->NewGame();
+  EXPECT_FALSE(Open());
+}
+
+TEST_F(PanelSceneTest, AGameSavedFromTheBoardIntoAFolderComesBackOntoTheBoard) {
+  Start();
+  const GameEntry cell = FirstPlayerCell();
+  driver.Enter(cell[0], cell[1], cell[2]);
+  const std::vector<std::string> board = Board();
+  const Game played = driver.CurrentGame();
+  OpenLibrary();
+
+  // A folder from the root's menu.
+  TapRow("Tavrimel");
+  ASSERT_NE(OverlayChild("Ctx_CreateFolder"), nullptr);
+  EXPECT_NE(OverlayChild("Ctx_CreateListFromFolder"), nullptr);
+  TapOverlay("Ctx_CreateFolder");
+  OverlayField("NameField")->SetText("mine");
+  TapOverlay("Ok");
+  ASSERT_TRUE(StringStoreOps::IsFolder(Tree(), "Tavrimel/mine"));
+
+  // The field dragged onto it saves with the progress kept.
+  HoldAndDrag(Centre(panel->FieldDrop()), RowCentre("Tavrimel/mine"));
+  ASSERT_NE(OverlayField("NameField"), nullptr);
+  OverlayField("NameField")->SetText("half");
+  ASSERT_NE(OverlayChild("SaveKindState"), nullptr);
+  Tap(Centre(OverlayChild("SaveKindState")->FindChild("Toggle")->GetComponent<eng::Toggle>()));
+  TapOverlay("Ok");
+  ASSERT_TRUE(StringStoreOps::IsFile(Tree(), "Tavrimel/mine/half")) << panel->MessageLabel()->text();
+  // A row tap on the saved game offers its actions.
+  Expand("Tavrimel/mine");
+  TapRow("Tavrimel/mine/half");
+  EXPECT_NE(OverlayChild("Ctx_Rename"), nullptr);
+  EXPECT_NE(OverlayChild("Ctx_Delete"), nullptr);
+  EXPECT_EQ(OverlayChild("Ctx_CreateFolder"), nullptr);
+  TapOverlay("Cancel");
+  Tap(Centre(panel->CancelButton()));
+
+  disp->MenuControllerSCR->NewGame();
+  harness.StepFrames(3);
+  ASSERT_NE(Board(), board);
+
+  // Dragged onto the field, it loads with its progress; the panel closes onto the board.
+  OpenLibrary();
+  EXPECT_EQ(panel->TreeView()->SelectedPath(), "Tavrimel/mine/half");
+  HoldAndDrag(RowCentre("Tavrimel/mine/half"), Centre(panel->FieldDrop()));
+  ASSERT_NE(OverlayChild("SaveKindState"), nullptr);
+  EXPECT_TRUE(OverlayChild("SaveKindState")->FindChild("Toggle")->GetComponent<eng::Toggle>()->isOn());
+  TapOverlay("Ok");
+  harness.StepFrames(3);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_TRUE(disp->GameControllerGO->activeInHierarchy());
+  EXPECT_EQ(driver.CurrentGame().s, played.s);
+  EXPECT_EQ(Board(), board);
+}
+
+TEST_F(PanelSceneTest, TheFieldZoneIsDimmedWhileTheBoardCannotBeSaved) {
+  Start();
+  Tree().Save("Tavrimel/g", GameRecordIo::Serialize(driver.CurrentGame(), GameSaveKind::TaskOnly, std::nullopt,
+                                                    std::nullopt, GameShareFormat::Classic));
+  OpenLibrary();
+  EXPECT_FLOAT_EQ(panel->FieldCanvasGroup()->alpha(), 1);
+  Tap(Centre(panel->CancelButton()));
+  // A board without a target and without values cannot be saved in player mode.
+  driver.Logic().CurrentGame()->t.clear();
+  OpenLibrary();
+  EXPECT_FLOAT_EQ(panel->FieldCanvasGroup()->alpha(), UserGamesTreePanelController::DimmedFieldAlpha);
+  HoldAndDrag(Centre(panel->FieldDrop()), RowCentre("Tavrimel"));
+  EXPECT_FALSE(panel->ContextOverlay()->IsVisible());
+  EXPECT_FALSE(panel->Drag()->IsTransferActive());
+  EXPECT_FALSE(StringStoreOps::Exists(Tree(), "Tavrimel/20"));
+
+  // A game loaded onto the board makes it savable again.
+  HoldAndDrag(RowCentre("Tavrimel/g"), Centre(panel->FieldDrop()));
+  TapOverlay("Ok");
+  harness.StepFrames(3);
+  ASSERT_FALSE(Open());
+  OpenLibrary();
+  EXPECT_FLOAT_EQ(panel->FieldCanvasGroup()->alpha(), 1);
+}
+
+TEST_F(PanelSceneTest, AQuestionWhileTheLibraryIsClosedShowsOnlyTheQuestion) {
+  Start();
+  int yes = 0;
+  records.RequestConfirm(*disp, "Remove this game?", [&] { ++yes; });
+  harness.StepFrames(2);
+  panel = records.Panel();
+  ASSERT_NE(panel, nullptr);
+  BindPanel(panel);
+  EXPECT_FALSE(Open());
+  EXPECT_TRUE(panel->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(panel->gameObject()->FindDescendant("UserGamesScroll")->activeSelf());
+  ASSERT_TRUE(panel->ContextOverlay()->IsVisible());
+  EXPECT_EQ(OverlayChild("ConfirmText")->GetComponent<eng::UiText>()->text(), "Remove this game?");
+  Shot("library_confirm_closed_540x960.png", 540, 960);
+  TapOverlay("No");
+  EXPECT_EQ(yes, 0);
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+  EXPECT_FALSE(KolvuDialogInputHub::HasActiveScope());
+  EXPECT_TRUE(BoardTakesInput());
+
+  records.RequestConfirm(*disp, "Remove this game?", [&] { ++yes; });
+  harness.StepFrames(2);
+  TapOverlay("Yes");
+  EXPECT_EQ(yes, 1);
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+  EXPECT_TRUE(BoardTakesInput());
+  // Opened afterwards, the whole panel is there again.
+  OpenLibrary();
+  EXPECT_TRUE(panel->gameObject()->FindDescendant("UserGamesScroll")->activeSelf());
+  EXPECT_FALSE(panel->Drag()->Ghost()->gameObject()->activeSelf());
+}
+
+}  // namespace
+}  // namespace qm
