@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
 #include "engine/ui/ui_system.h"
+#include "engine/world/world_renderer.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/installation_services.h"
 #include "src/foundation/user_conf.h"
@@ -35,7 +38,9 @@ inline void ResetShellProcessState() {
 
 class ShellSceneState : public ::testing::Test {
  protected:
-  ShellSceneState() {
+  // `drawWorld`: the board's sprites are drawn, below the canvases (for screenshots).
+  explicit ShellSceneState(bool drawWorld = false) {
+    if (drawWorld) worldBelowUi.emplace(harness.engine());
     eng::UiSystem::Install();
     InstallPuzzleNumberRules();
     eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
@@ -52,6 +57,7 @@ class ShellSceneState : public ::testing::Test {
 
   qm::testing::TempDir dir;
   qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
+  std::optional<eng::WorldRenderer> worldBelowUi;
 };
 
 }  // namespace qm::test_support

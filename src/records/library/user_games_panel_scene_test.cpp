@@ -12,7 +12,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
-#include "engine/world/world_renderer.h"
+#include "src/bars/bars_runtime.h"
+#include "src/bars/upper_menu_controller_script.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/puzzle/rules/game_logic.h"
@@ -35,13 +36,15 @@ using eng::KeyCode;
 
 class PanelSceneTest : public test_support::ShellSceneState, public testing::LibraryPanelInput {
  protected:
-  PanelSceneTest() {
+  PanelSceneTest() : ShellSceneState(true) {
     RecordsServices::Install(&records);
+    BarsServices::Install(&bars);
     eng::Clipboard::SetText("");
     BindInput(&harness, &input);
   }
   ~PanelSceneTest() override {
     eng::Clipboard::SetText("");
+    BarsServices::Install(nullptr);
     RecordsServices::Install(nullptr);
   }
 
@@ -49,10 +52,12 @@ class PanelSceneTest : public test_support::ShellSceneState, public testing::Lib
     disp = BuildShellScene();
     ASSERT_TRUE(driver.StepPastStartup(*disp));
   }
-  // What the upper menu's games button does.
+  // Through the upper menu's games button.
   void OpenLibrary() {
-    disp->MenuControllerSCR->ManageGames();
-    harness.StepFrames(3);
+    auto* upper = disp->UpperMenuControllerGO->GetComponent<UpperMenuControllerScript>();
+    ASSERT_NE(upper, nullptr);
+    Tap(Centre(upper->GameManagerButton()));
+    harness.StepFrames(2);
     panel = records.Panel();
     ASSERT_NE(panel, nullptr);
     BindPanel(panel);
@@ -79,11 +84,10 @@ class PanelSceneTest : public test_support::ShellSceneState, public testing::Lib
     return driver.CurrentGame().sol->front();
   }
 
-  // Before the UI is installed, so canvases draw over the world.
-  eng::WorldRenderer world{harness.engine()};
   eng::InputSystem input{harness.engine()};
   test_support::PlayScreenDriver driver{harness, input};
   LibraryRecordsRuntime records;
+  BarsRuntime bars;
   DispatcherScript* disp = nullptr;
   UserGamesTreePanelController* panel = nullptr;
 };
@@ -228,6 +232,56 @@ TEST_F(PanelSceneTest, AQuestionWhileTheLibraryIsClosedShowsOnlyTheQuestion) {
   EXPECT_TRUE(panel->gameObject()->FindDescendant("UserGamesScroll")->activeSelf());
   EXPECT_FALSE(panel->Drag()->Ghost()->gameObject()->activeSelf());
 }
+
+// Pictures for review by eye: the panel over the board, a row's menu and a drag in progress.
+class PanelScreenshots : public PanelSceneTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  std::string Name(const std::string& what) const {
+    return "panel_" + what + "_" + std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second) + ".png";
+  }
+};
+
+TEST_P(PanelScreenshots, PanelMenuAndDrag) {
+  const auto [width, height] = GetParam();
+  harness.SetScreen(width, height, 160);
+  Start();
+  const std::string game = GameRecordIo::Serialize(driver.CurrentGame(), GameSaveKind::TaskOnly, std::nullopt,
+                                                   std::nullopt, GameShareFormat::Classic);
+  for (const char* folder : {"Tavrimel/Weekend", "Tavrimel/From friends", "Tavrimel/Archive"})
+    StringStoreOps::CreateFolder(Tree(), folder);
+  for (int i = 1; i <= 4; ++i) Tree().Save("Tavrimel/Weekend/Saturday " + std::to_string(i), game);
+  for (int i = 1; i <= 3; ++i) Tree().Save("Tavrimel/2024010" + std::to_string(i) + "_093000", game);
+  ASSERT_TRUE(disp->MyUserConf->SaveUserGames());
+  OpenLibrary();
+  Expand("Tavrimel/Weekend");
+  Shot(Name("open"), width, height);
+
+  TapRow("Tavrimel/Weekend");
+  ASSERT_TRUE(panel->ContextOverlay()->IsVisible());
+  Shot(Name("menu"), width, height);
+  TapOverlay("Cancel");
+
+  // Held on a game and moved over a folder, not yet released.
+  const eng::Vec2 from = RowCentre("Tavrimel/Weekend/Saturday 2");
+  const eng::Vec2 to = RowCentre("Tavrimel/Archive");
+  eng::InputScript& s = input.script();
+  s.TouchDown(1, from, s.frames());
+  for (int i = 0; i < 32; ++i) s.TouchMove(1, from, s.frames());
+  for (int i = 1; i <= 6; ++i)
+    s.TouchMove(1, {from.x + (to.x - from.x) * static_cast<float>(i) / 6, from.y + (to.y - from.y) * static_cast<float>(i) / 6},
+                s.frames());
+  harness.StepFrames(s.frames());
+  ASSERT_TRUE(panel->Drag()->IsTransferActive());
+  Shot(Name("drag"), width, height);
+  s.TouchUp(1, to, s.frames());
+  harness.StepFrames(4);
+  EXPECT_TRUE(StringStoreOps::IsFile(Tree(), "Tavrimel/Archive/Saturday 2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PanelScreenshots, ::testing::Values(std::pair{540, 960}, std::pair{1600, 900}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
 }  // namespace qm

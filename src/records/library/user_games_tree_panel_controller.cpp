@@ -376,11 +376,7 @@ void UserGamesTreePanelController::RequestConfirm(const std::string& message, st
   if (!IsPanelOpen() && !transientConfirm) {
     transientConfirm = true;
     SetShown(true);
-    if (eng::RectTransform* root = contentRoot.get()) {
-      for (eng::GameObject* child : root->gameObject()->children()) {
-        if (!KeptDuringTransientConfirm(child->name())) child->SetActive(false);
-      }
-    }
+    SetTransientChildrenActive(false);
   }
   if (!transientConfirm) return contextOverlay->ShowConfirm(message, std::move(onYes));
   contextOverlay->ShowConfirm(
@@ -392,15 +388,22 @@ void UserGamesTreePanelController::RequestConfirm(const std::string& message, st
       [this] { RestoreFromTransientConfirm(); });
 }
 
+void UserGamesTreePanelController::SetTransientChildrenActive(bool active) {
+  eng::RectTransform* root = contentRoot.get();
+  if (!root) return;
+  // The board stays in sight behind the question's dimmed overlay.
+  if (auto* background = root->GetComponent<eng::UiImage>()) background->SetEnabled(active);
+  for (eng::GameObject* child : root->gameObject()->children()) {
+    // The ghost shows only during a drag.
+    if (KeptDuringTransientConfirm(child->name()) || (active && child->name() == "DragGhost")) continue;
+    child->SetActive(active);
+  }
+}
+
 void UserGamesTreePanelController::RestoreFromTransientConfirm() {
   if (!transientConfirm) return;
   transientConfirm = false;
-  if (eng::RectTransform* root = contentRoot.get()) {
-    for (eng::GameObject* child : root->gameObject()->children()) {
-      // The ghost shows only during a drag.
-      if (!KeptDuringTransientConfirm(child->name()) && child->name() != "DragGhost") child->SetActive(true);
-    }
-  }
+  SetTransientChildrenActive(true);
   if (KolvuDialogInputScope* scope = inputScope.get()) scope->Deactivate();
   if (!isOpen) SetShown(false);
 }

@@ -140,6 +140,8 @@ class UserGamesTreePanelController final : public eng::Component, public UserGam
   void HidePanel();
   void SetShown(bool shown);
   void RestoreFromTransientConfirm();
+  // Only the question (the forms' overlay) stays while the panel is closed.
+  void SetTransientChildrenActive(bool active);
   void OnThemeChanged();
   float MinimalYXRatio() const;
   void HandleContextItem(UserGamesContextMenuItem item, const NodeInfo& node);
