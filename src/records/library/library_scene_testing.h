@@ -94,6 +94,11 @@ class LibraryPanelInput {
   }
   // Press, hold still past the arming time, move to `to` in steps, release there.
   void HoldAndDrag(eng::Vec2 from, eng::Vec2 to, int holdFrames = 32, int steps = 6) {
+    HoldAndMove(from, to, holdFrames, steps);
+    Release(to);
+  }
+  // The same without the release: the drag is in progress when this returns.
+  void HoldAndMove(eng::Vec2 from, eng::Vec2 to, int holdFrames = 32, int steps = 6) {
     eng::InputScript& s = input_->script();
     s.TouchDown(1, from, s.frames());
     for (int i = 0; i < holdFrames; ++i) s.TouchMove(1, from, s.frames());
@@ -101,7 +106,11 @@ class LibraryPanelInput {
       const float t = static_cast<float>(i) / static_cast<float>(steps);
       s.TouchMove(1, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, s.frames());
     }
-    s.TouchUp(1, to, s.frames());
+    harness_->StepFrames(s.frames());
+  }
+  void Release(eng::Vec2 at) {
+    eng::InputScript& s = input_->script();
+    s.TouchUp(1, at, s.frames());
     harness_->StepFrames(s.frames() + 3);
   }
   eng::GameObject* OverlayChild(const std::string& name) const {
@@ -127,6 +136,11 @@ class LibraryPanelInput {
   eng::InputSystem* input_ = nullptr;
   UserGamesTreePanelController* panel_ = nullptr;
 };
+
+// "540x960": a screen size as a test parameter's name.
+inline std::string ScreenSizeName(const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+  return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+}
 
 class LibrarySceneTest : public ::testing::Test, public LibraryPanelInput {
  protected:

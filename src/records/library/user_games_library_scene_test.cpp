@@ -476,25 +476,16 @@ TEST_P(LibraryScreenshots, TreeAndForms) {
   // The ghost over a folder during a drag.
   const eng::Vec2 from = RowCentre("Tavrimel/Puzzles/Easy/Warm-up 3");
   const eng::Vec2 to = RowCentre("Tavrimel/Archive");
-  eng::InputScript& s = input.script();
-  s.TouchDown(1, from, s.frames());
-  for (int i = 0; i < 32; ++i) s.TouchMove(1, from, s.frames());
-  for (int i = 1; i <= 6; ++i)
-    s.TouchMove(1, {from.x + (to.x - from.x) * static_cast<float>(i) / 6, from.y + (to.y - from.y) * static_cast<float>(i) / 6},
-                s.frames());
-  h.StepFrames(s.frames());
+  HoldAndMove(from, to);
   ASSERT_NE(view->RowObjectFor("Tavrimel/Archive"), nullptr);
   EXPECT_EQ(drag->HoveredDrop(), view->RowObjectFor("Tavrimel/Archive")->gameObject()->GetComponent<UserGamesDropTarget>());
   Shot(Name("drag"));
-  s.TouchUp(1, to, s.frames());
-  h.StepFrames(4);
+  Release(to);
   EXPECT_TRUE(StringStoreOps::IsFile(Tree(), "Tavrimel/Archive/Warm-up 3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LibraryScreenshots, ::testing::Values(std::pair{540, 960}, std::pair{1600, 900}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-                         });
+                         testing::ScreenSizeName);
 
 }  // namespace
 }  // namespace qm

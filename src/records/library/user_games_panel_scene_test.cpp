@@ -264,24 +264,15 @@ TEST_P(PanelScreenshots, PanelMenuAndDrag) {
   // Held on a game and moved over a folder, not yet released.
   const eng::Vec2 from = RowCentre("Tavrimel/Weekend/Saturday 2");
   const eng::Vec2 to = RowCentre("Tavrimel/Archive");
-  eng::InputScript& s = input.script();
-  s.TouchDown(1, from, s.frames());
-  for (int i = 0; i < 32; ++i) s.TouchMove(1, from, s.frames());
-  for (int i = 1; i <= 6; ++i)
-    s.TouchMove(1, {from.x + (to.x - from.x) * static_cast<float>(i) / 6, from.y + (to.y - from.y) * static_cast<float>(i) / 6},
-                s.frames());
-  harness.StepFrames(s.frames());
+  HoldAndMove(from, to);
   ASSERT_TRUE(panel->Drag()->IsTransferActive());
   Shot(Name("drag"), width, height);
-  s.TouchUp(1, to, s.frames());
-  harness.StepFrames(4);
+  Release(to);
   EXPECT_TRUE(StringStoreOps::IsFile(Tree(), "Tavrimel/Archive/Saturday 2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PanelScreenshots, ::testing::Values(std::pair{540, 960}, std::pair{1600, 900}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-                         });
+                         testing::ScreenSizeName);
 
 }  // namespace
 }  // namespace qm
