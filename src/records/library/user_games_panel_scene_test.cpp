@@ -17,7 +17,9 @@
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/puzzle/rules/game_logic.h"
+#include "src/foundation/online_services.h"
 #include "src/records/game_record_io.h"
+#include "src/records/game_share_codec.h"
 #include "src/records/library/library_records_runtime.h"
 #include "src/records/library/library_scene_testing.h"
 #include "src/records/library/user_games_drag_controller.h"
@@ -231,6 +233,103 @@ TEST_F(PanelSceneTest, AQuestionWhileTheLibraryIsClosedShowsOnlyTheQuestion) {
   OpenLibrary();
   EXPECT_TRUE(panel->gameObject()->FindDescendant("UserGamesScroll")->activeSelf());
   EXPECT_FALSE(panel->Drag()->Ghost()->gameObject()->activeSelf());
+}
+
+// A short link resolved by a server that answers only after some frames.
+class SlowShortLinks final : public OnlineServices {
+ public:
+  eng::Routine GetUrlShort(std::string id, std::function<void(ApiResult, std::string)> onComplete) override {
+    asked.push_back(id);
+    for (int i = 0; i < AnswerFrames; ++i) co_await eng::NextFrame();
+    ApiResult result;
+    result.Success = true;
+    result.StatusCode = 200;
+    onComplete(result, target);
+  }
+  static constexpr int AnswerFrames = 20;
+  std::string target;
+  std::vector<std::string> asked;
+};
+
+TEST_F(PanelSceneTest, TheClipboardIsReadAtTheDropOntoTheFieldOrIntoAFolder) {
+  Start();
+  Game other = driver.CurrentGame();
+  other.t = {{4, 6, 9}};
+  other.s = {{3, 5, 2}, {4, 5, 7}};
+  other.sol.reset();
+  const std::string otherText =
+      GameRecordIo::Serialize(other, GameSaveKind::TaskOnly, std::nullopt, std::nullopt, GameShareFormat::Classic);
+  OpenLibrary();
+
+  // Into a folder: what the clipboard held at the drop is stored, whatever it holds at OK.
+  eng::Clipboard::SetText(otherText);
+  HoldAndDrag(Centre(panel->SharingDrop()), RowCentre("Tavrimel"));
+  ASSERT_NE(OverlayField("NameField"), nullptr);
+  OverlayField("NameField")->SetText("pasted");
+  eng::Clipboard::SetText("changed meanwhile");
+  TapOverlay("Ok");
+  std::optional<Game> stored;
+  std::string error;
+  ASSERT_TRUE(GameRecordIo::TryDeserialize(Tree().Load("Tavrimel/pasted").value_or(""), stored, error)) << error;
+  EXPECT_EQ(stored->s, other.s);
+
+  // Something that is no record says so and changes nothing.
+  HoldAndDrag(Centre(panel->SharingDrop()), Centre(panel->FieldDrop()));
+  EXPECT_TRUE(Open());
+  EXPECT_NE(panel->MessageLabel()->text(), "");
+  // A refused clipboard says it cannot be read.
+  eng::Clipboard::SetMemoryReadRefused(true);
+  HoldAndDrag(Centre(panel->SharingDrop()), Centre(panel->FieldDrop()));
+  eng::Clipboard::SetMemoryReadRefused(false);
+  EXPECT_EQ(panel->MessageLabel()->text(), HexLocalization::Get("io.clipboard_denied"));
+
+  // Onto the field: the game is played and the panel closes.
+  eng::Clipboard::SetText(otherText);
+  HoldAndDrag(Centre(panel->SharingDrop()), Centre(panel->FieldDrop()));
+  harness.StepFrames(3);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(driver.CurrentGame().s, other.s);
+}
+
+// A short link's game that arrives after the library was closed does not replace the game played.
+TEST_F(PanelSceneTest, AShortLinkResolvedAfterTheLibraryClosedLeavesTheGameBeingPlayed) {
+  SlowShortLinks online;
+  OnlineServices::Install(&online);
+  Start();
+  Game linked = driver.CurrentGame();
+  linked.t = {{4, 6, 9}};
+  linked.s = {{3, 5, 2}, {4, 5, 7}};
+  linked.sol.reset();
+  const std::string link =
+      GameRecordIo::Serialize(linked, GameSaveKind::TaskOnly, std::nullopt, std::nullopt, GameShareFormat::Base64Url);
+  online.target = link.substr(link.find('?') + 1);
+  const auto pasteShortLink = [&] {
+    eng::Clipboard::SetText(GameShareCodec::BuildShortShareUrl("AbCd1234"));
+    HoldAndDrag(Centre(panel->SharingDrop()), Centre(panel->FieldDrop()));
+  };
+
+  // Answered while the library is open: the linked game is played.
+  OpenLibrary();
+  pasteShortLink();
+  harness.StepFrames(SlowShortLinks::AnswerFrames + 5);
+  EXPECT_EQ(online.asked.size(), 1u);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(driver.CurrentGame().s, linked.s);
+
+  // Closed before the answer: the board keeps its game.
+  disp->MenuControllerSCR->NewGame();
+  harness.StepFrames(3);
+  const std::vector<GameEntry> playing = driver.CurrentGame().s;
+  ASSERT_NE(playing, linked.s);
+  OpenLibrary();
+  pasteShortLink();
+  Press(KeyCode::Escape);
+  ASSERT_FALSE(Open());
+  harness.StepFrames(SlowShortLinks::AnswerFrames + 5);
+  EXPECT_EQ(online.asked.size(), 2u);
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_EQ(driver.CurrentGame().s, playing);
+  OnlineServices::Install(nullptr);
 }
 
 // Pictures for review by eye: the panel over the board, a row's menu and a drag in progress.
