@@ -9,6 +9,7 @@
 
 #include "src/foundation/ui/kolvu_ui_theme.h"
 #include "src/records/library/library_scene_testing.h"
+#include "src/records/user_games_qr_overlay.h"
 
 namespace qm {
 namespace {
@@ -421,6 +422,45 @@ TEST_F(LibraryScene, AFolderBecomesAListThroughItsMenu) {
   std::string error;
   ASSERT_TRUE(GameList::TryParse(Tree().Load("Tavrimel/a/New list").value_or(""), list, error)) << error;
   EXPECT_EQ(list->Count(), 2);
+}
+
+// A code made for the panel shows over it and goes with it; one that arrives after it closed is
+// not kept for the next opening.
+TEST_F(LibraryScene, TheQrOverlayLivesWithTheOpenPanel) {
+  Open();
+  const auto code = [] { return std::make_shared<eng::Texture2D>(8, 8); };
+  panel->ShowQrOverlay(code(), "https://example.org/?s=Ab12");
+  ASSERT_NE(panel->QrOverlay(), nullptr);
+  EXPECT_TRUE(panel->QrOverlay()->IsShown());
+  EXPECT_EQ(panel->QrOverlay()->RootObject()->parent(), root);
+  panel->ClosePanel();
+  EXPECT_FALSE(panel->QrOverlay()->IsShown());
+  panel->ShowQrOverlay(code(), "https://example.org/?s=Late");
+  Open();
+  EXPECT_FALSE(panel->QrOverlay()->IsShown());
+}
+
+// A language or theme change while open relabels the panel, closes an open form and empties the
+// message line.
+TEST_F(LibraryScene, RelabellingClosesTheFormAndEmptiesTheMessage) {
+  Seed();
+  Open();
+  HoldAndDrag(Centre(field), Centre(field));
+  ASSERT_EQ(LastMessage(), HexLocalization::Get("msg.drop_invalid"));
+  TapRow("Tavrimel/a");
+  ASSERT_TRUE(overlay->IsVisible());
+  HexLocalization::Initialize("de");
+  panel->RefreshLocalizedUi();
+  EXPECT_FALSE(overlay->IsVisible());
+  EXPECT_EQ(LastMessage(), "");
+  EXPECT_EQ(panel->CancelButton()->GetComponentInChildren<eng::UiText>()->text(), HexLocalization::Get("panel.close"));
+  HexLocalization::Initialize("en");
+  // Closed, nothing is touched.
+  panel->ClosePanel();
+  const int closes = cancels;
+  panel->RefreshLocalizedUi();
+  EXPECT_FALSE(panel->IsPanelOpen());
+  EXPECT_EQ(cancels, closes);
 }
 
 // Pictures for review by eye: the tree of a few dozen entries with folders open, and each form.
