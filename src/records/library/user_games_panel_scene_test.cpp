@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/backend/headless_backend.h"
@@ -18,6 +21,7 @@
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/foundation/online_services.h"
+#include "src/records/game_payload_file.h"
 #include "src/records/game_record_io.h"
 #include "src/records/game_share_codec.h"
 #include "src/records/library/library_records_runtime.h"
@@ -273,7 +277,19 @@ TEST_F(PanelSceneTest, TheClipboardIsReadAtTheDropOntoTheFieldOrIntoAFolder) {
   ASSERT_TRUE(GameRecordIo::TryDeserialize(Tree().Load("Tavrimel/pasted").value_or(""), stored, error)) << error;
   EXPECT_EQ(stored->s, other.s);
 
+  // The stored game shared as a file: written to the shared-games folder, the record read back.
+  HoldAndDrag(RowCentre("Tavrimel/pasted"), Centre(panel->SharingDrop()));
+  TapOverlay("Ok");
+  const std::filesystem::path file = GamePayloadFile::GetShareFolderPath() / "pasted.quelmira.json";
+  EXPECT_EQ(panel->MessageLabel()->text(), HexLocalization::Format("msg.choose_app_share", {"filename", file.filename().string()}));
+  std::ifstream in(file);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::optional<Game> shared;
+  ASSERT_TRUE(GameRecordIo::TryDeserialize(written, shared, error)) << error << " " << file;
+  EXPECT_EQ(shared->s, other.s);
+
   // Something that is no record says so and changes nothing.
+  eng::Clipboard::SetText("changed meanwhile");
   HoldAndDrag(Centre(panel->SharingDrop()), Centre(panel->FieldDrop()));
   EXPECT_TRUE(Open());
   EXPECT_NE(panel->MessageLabel()->text(), "");
