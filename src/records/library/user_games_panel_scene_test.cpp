@@ -24,6 +24,7 @@
 #include "src/records/game_payload_file.h"
 #include "src/records/game_record_io.h"
 #include "src/records/game_share_codec.h"
+#include "src/records/user_games_qr_overlay.h"
 #include "src/records/library/library_records_runtime.h"
 #include "src/records/library/library_scene_testing.h"
 #include "src/records/library/user_games_drag_controller.h"
@@ -239,7 +240,7 @@ TEST_F(PanelSceneTest, AQuestionWhileTheLibraryIsClosedShowsOnlyTheQuestion) {
   EXPECT_FALSE(panel->Drag()->Ghost()->gameObject()->activeSelf());
 }
 
-// A short link resolved by a server that answers only after some frames.
+// Short links from a server: made at once, resolved only after some frames.
 class SlowShortLinks final : public OnlineServices {
  public:
   eng::Routine GetUrlShort(std::string id, std::function<void(ApiResult, std::string)> onComplete) override {
@@ -250,8 +251,17 @@ class SlowShortLinks final : public OnlineServices {
     result.StatusCode = 200;
     onComplete(result, target);
   }
+  eng::Routine CreateUrlShort(std::string targetQuery, std::function<void(ApiResult, std::string)> onComplete) override {
+    made.push_back(targetQuery);
+    co_await eng::NextFrame();
+    ApiResult result;
+    result.Success = true;
+    result.StatusCode = 201;
+    onComplete(result, "Qr5hort1");
+  }
   static constexpr int AnswerFrames = 20;
   std::string target;
+  std::vector<std::string> made;
   std::vector<std::string> asked;
 };
 
@@ -356,8 +366,10 @@ class PanelScreenshots : public PanelSceneTest, public ::testing::WithParamInter
   }
 };
 
-TEST_P(PanelScreenshots, PanelMenuAndDrag) {
+TEST_P(PanelScreenshots, PanelMenuQrAndDrag) {
   const auto [width, height] = GetParam();
+  SlowShortLinks online;
+  OnlineServices::Install(&online);
   harness.SetScreen(width, height, 160);
   Start();
   const std::string game = GameRecordIo::Serialize(driver.CurrentGame(), GameSaveKind::TaskOnly, std::nullopt,
@@ -370,6 +382,19 @@ TEST_P(PanelScreenshots, PanelMenuAndDrag) {
   OpenLibrary();
   Expand("Tavrimel/Weekend");
   Shot(Name("open"), width, height);
+
+  // The board's QR code, made of a short link, over the panel; a tap closes it.
+  HoldAndDrag(Centre(panel->FieldDrop()), Centre(panel->QrDrop()));
+  TapOverlay("Ok");
+  harness.StepFrames(4);
+  ASSERT_NE(panel->QrOverlay(), nullptr);
+  ASSERT_TRUE(panel->QrOverlay()->IsShown()) << panel->MessageLabel()->text();
+  EXPECT_EQ(online.made.size(), 1u);
+  EXPECT_EQ(panel->MessageLabel()->text(), HexLocalization::Get("msg.qr_copied_clipboard"));
+  Shot(Name("qr"), width, height);
+  Tap({width / 2.0f, height / 2.0f});
+  EXPECT_FALSE(panel->QrOverlay()->IsShown());
+  EXPECT_TRUE(Open());
 
   TapRow("Tavrimel/Weekend");
   ASSERT_TRUE(panel->ContextOverlay()->IsVisible());
@@ -384,6 +409,7 @@ TEST_P(PanelScreenshots, PanelMenuAndDrag) {
   Shot(Name("drag"), width, height);
   Release(to);
   EXPECT_TRUE(StringStoreOps::IsFile(Tree(), "Tavrimel/Archive/Saturday 2"));
+  OnlineServices::Install(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PanelScreenshots, ::testing::Values(std::pair{540, 960}, std::pair{1600, 900}),
