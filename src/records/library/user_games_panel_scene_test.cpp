@@ -155,8 +155,8 @@ TEST_F(PanelSceneTest, AGameSavedFromTheBoardIntoAFolderComesBackOntoTheBoard) {
   Tap(Centre(OverlayChild("SaveKindState")->FindChild("Toggle")->GetComponent<eng::Toggle>()));
   TapOverlay("Ok");
   ASSERT_TRUE(StringStoreOps::IsFile(Tree(), "Tavrimel/mine/half")) << panel->MessageLabel()->text();
-  // A row tap on the saved game offers its actions.
-  Expand("Tavrimel/mine");
+  // The saved game shows in its folder; a row tap on it offers its actions.
+  EXPECT_TRUE(panel->TreeView()->ExpandedFolders().contains("Tavrimel/mine"));
   TapRow("Tavrimel/mine/half");
   EXPECT_NE(OverlayChild("Ctx_Rename"), nullptr);
   EXPECT_NE(OverlayChild("Ctx_Delete"), nullptr);

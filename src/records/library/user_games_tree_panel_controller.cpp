@@ -165,6 +165,8 @@ void UserGamesTreePanelController::BuildUiIfNeeded() {
   }
   selectionSubscription = treeListView->SelectionChanged.Connect([this](const NodeInfo& node) {
     presenter.OnTreeNodeSelected(&node);
+    // Chosen in the list, it is in sight already.
+    revealedPath = presenter.SelectedFilePath;
     if (!node.FullPath.empty() && treeListView) treeListView->selectedPath = node.FullPath;
   });
   expandSubscription = treeListView->ExpandToggled.Connect([this](const NodeInfo&) { RefreshTree(); });
@@ -284,8 +286,14 @@ void UserGamesTreePanelController::RefreshTree() {
   treeListView->EnsureRootExpanded();
   treeListView->DragHost = drag.get();
   if (presenter.SelectedFilePath) treeListView->selectedPath = presenter.SelectedFilePath;
+  // An entry just saved, pasted or moved into a closed folder is shown; a folder the player closes
+  // afterwards stays closed.
+  const bool reveal = presenter.SelectedFilePath && presenter.SelectedFilePath != revealedPath;
+  if (reveal) treeListView->ExpandAncestorsOf(*presenter.SelectedFilePath);
+  revealedPath = presenter.SelectedFilePath;
   const UserConf* conf = disp && disp->MyUserConf ? disp->MyUserConf : &UserConf::Instance();
   treeListView->Rebuild(&conf->MyUserGames);
+  if (reveal) treeListView->RevealRow(*presenter.SelectedFilePath);
   UpdateDropZoneStates();
 }
 

@@ -183,6 +183,8 @@ class UserGamesTreePanelController final : public eng::Component, public UserGam
   eng::Handle<UserGamesDragController> drag;
 
   bool transientConfirm = false;
+  // The selected entry last opened up to in the tree.
+  std::optional<std::string> revealedPath;
   eng::Subscription themeSubscription;
   eng::Subscription selectionSubscription;
   eng::Subscription expandSubscription;
