@@ -165,13 +165,14 @@ TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
   qm::testing::TestServer server;
   const qm::testing::ApiClient api(server);
   std::string errors;
-  const auto shot = [&](const std::string& name, const std::string& url) {
+  // Lists wait for their session and the server's answers, so their pictures are taken later.
+  const auto shot = [&](const std::string& name, const std::string& url, const char* frames = kPastStartup) {
     const fs::path data = dir_ / ("data" + name);
     fs::create_directories(data);
     std::ofstream(data / "vestro_api.txt") << "API_BASE_URL=" << server.ApiBaseUrl() << "\n";
     const fs::path png = dir_ / (name + ".png");
-    const Outcome outcome = Run({"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot",
-                                 png.string(), "--data-dir", AfterFirstRun(data), "--seed", "3", "--open", url});
+    const Outcome outcome = Run({"--headless", "--frames", frames, "--size", "200x360", "--screenshot", png.string(),
+                                 "--data-dir", AfterFirstRun(data), "--seed", "3", "--open", url});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
     errors = outcome.errors;
     return ReadFile(png);
@@ -197,11 +198,12 @@ TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
   qm::GameList list;
   list.games = {game, qm::Game(game)};
   list.games[1].t = {{4, 6, 12}};
-  const std::string listed = shot("list", listLink(list));
+  constexpr const char* kSettled = "900";
+  const std::string listed = shot("list", listLink(list), kSettled);
   list.games[1].t = {{4, 6, 15}};
-  EXPECT_EQ(shot("list2", listLink(list)), listed);
+  EXPECT_EQ(shot("list2", listLink(list), kSettled), listed);
   std::swap(list.games[0], list.games[1]);
-  EXPECT_NE(shot("list3", listLink(list)), listed);
+  EXPECT_NE(shot("list3", listLink(list), kSettled), listed);
 
   // The hosted list "welcome" of the server's content plays as that list given by a link would.
   std::optional<qm::GameList> welcome;
@@ -211,8 +213,8 @@ TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
       R"({"t":[[3,6,11]],"s":[[3,2,1],[3,3,3]]},{"t":[[5,3,18]],"s":[[2,0,2],[3,1,3]],"msg":"A diagonal multiplies"}]})",
       welcome, error))
       << error;
-  const std::string hosted = shot("hosted", "https://www.quelmira.net/play?gl=welcome");
-  EXPECT_EQ(hosted, shot("welcome", listLink(*welcome)));
+  const std::string hosted = shot("hosted", "https://www.quelmira.net/play?gl=welcome", kSettled);
+  EXPECT_EQ(hosted, shot("welcome", listLink(*welcome), kSettled));
   EXPECT_NE(hosted, direct);
 
   // Links the server does not know start the usual game and say why in the log.
