@@ -182,12 +182,14 @@ TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
   qm::testing::TestServer server;
   const qm::testing::ApiClient api(server);
   std::string errors;
-  const auto shot = [&](const std::string& name, const std::string& url) {
-    const fs::path data = AfterFirstRun(dir_ / ("data" + name));
+  // Lists wait for their session and the server's answers, so their pictures are taken later.
+  const auto shot = [&](const std::string& name, const std::string& url, const char* frames = kPastStartup) {
+    const fs::path data = dir_ / ("data" + name);
+    fs::create_directories(data);
     std::ofstream(data / "vestro_api.txt") << "API_BASE_URL=" << server.ApiBaseUrl() << "\n";
     const fs::path png = dir_ / (name + ".png");
-    const Outcome outcome = Run({"--headless", "--frames", kPastStartup, "--size", "200x360", "--screenshot",
-                                 png.string(), "--data-dir", data.string(), "--seed", "3", "--open", url});
+    const Outcome outcome = Run({"--headless", "--frames", frames, "--size", "200x360", "--screenshot", png.string(),
+                                 "--data-dir", AfterFirstRun(data), "--seed", "3", "--open", url});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
     errors = outcome.errors;
     return BoardBand(png);
@@ -206,17 +208,30 @@ TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
   ASSERT_EQ(made.status, 201) << made.body;
   EXPECT_EQ(shot("short", qm::GameShareCodec::BuildShortShareUrl(made.json.value("short_id", ""))), direct);
 
+  // A list is played in the list session from its first game, whatever follows it.
+  const auto listLink = [](const qm::GameList& list) {
+    return qm::GameRecordIo::SerializeList(list, qm::GameShareFormat::Base64Url);
+  };
   qm::GameList list;
   list.games = {game, qm::Game(game)};
   list.games[1].t = {{4, 6, 12}};
-  EXPECT_EQ(shot("list", qm::GameRecordIo::SerializeList(list, qm::GameShareFormat::Base64Url)), direct);
+  constexpr const char* kSettled = "900";
+  const std::string listed = shot("list", listLink(list), kSettled);
+  list.games[1].t = {{4, 6, 15}};
+  EXPECT_EQ(shot("list2", listLink(list), kSettled), listed);
+  std::swap(list.games[0], list.games[1]);
+  EXPECT_NE(shot("list3", listLink(list), kSettled), listed);
 
-  // The hosted list "welcome" of the server's content begins with this game.
-  qm::Game welcome;
-  welcome.t = {{4, 5, 8}};
-  welcome.s = {{0, 5, 1}, {1, 5, 2}};
-  const std::string hosted = shot("hosted", "https://www.quelmira.net/play?gl=welcome");
-  EXPECT_EQ(hosted, shot("welcome", link(welcome)));
+  // The hosted list "welcome" of the server's content plays as that list given by a link would.
+  std::optional<qm::GameList> welcome;
+  std::string error;
+  ASSERT_TRUE(qm::GameList::TryParse(
+      R"({"msg":"Welcome: three short chains to start with","games":[{"t":[[4,5,8]],"s":[[0,5,1],[1,5,2]]},)"
+      R"({"t":[[3,6,11]],"s":[[3,2,1],[3,3,3]]},{"t":[[5,3,18]],"s":[[2,0,2],[3,1,3]],"msg":"A diagonal multiplies"}]})",
+      welcome, error))
+      << error;
+  const std::string hosted = shot("hosted", "https://www.quelmira.net/play?gl=welcome", kSettled);
+  EXPECT_EQ(hosted, shot("welcome", listLink(*welcome), kSettled));
   EXPECT_NE(hosted, direct);
 
   // Links the server does not know start the usual game and say why in the log.

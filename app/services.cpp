@@ -8,7 +8,7 @@
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/puzzle/rules/records_services.h"
 #include "src/puzzle/rules/tutorial_services.h"
-#include "src/records/records_runtime.h"
+#include "src/records/library/library_records_runtime.h"
 #include "src/tutorial/tutorial_runtime.h"
 
 namespace qm {
@@ -17,7 +17,7 @@ void InstallSubsystems() {
   // Before the first scene: where the server is.
   VestroAPIConfig::LoadFromResources();
   InstallPuzzleNumberRules();
-  static RecordsRuntime records;
+  static LibraryRecordsRuntime records;
   RecordsServices::Install(&records);
   static OnlineStandIn online;
   OnlineServices::Install(&online);

@@ -20,6 +20,7 @@
 #include "src/puzzle/rules/game_logic.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
+#include "src/shell/menu_controller_script.h"
 #include "src/shell/screen_settings.h"
 #include "src/shell/settings_controller_script.h"
 
@@ -63,9 +64,11 @@ void UpperMenuControllerScript::BuildUiIfNeeded() {
     return b;
   };
   // The buttons keep to the strip above the awards bar, the level line to the target bar's band.
-  menuButton = button("MenuButton", {0.03f, ButtonsFromY}, {0.31f, 0.985f}, [this] { MenuButtonClick(); });
-  settingsButton = button("SettingsButton", {0.69f, ButtonsFromY}, {0.97f, 0.985f}, [this] { SettingsButtonClick(); });
-  eng::RectTransform* chip = Place(eng::CreateUiObject("TargetChip", bar), {0.34f, ButtonsFromY}, {0.66f, 0.985f});
+  menuButton = button("MenuButton", {0.03f, ButtonsFromY}, {0.24f, 0.985f}, [this] { MenuButtonClick(); });
+  gameManagerButton =
+      button("GameManagerButton", {0.26f, ButtonsFromY}, {0.47f, 0.985f}, [this] { GameManagerButtonClick(); });
+  settingsButton = button("SettingsButton", {0.76f, ButtonsFromY}, {0.97f, 0.985f}, [this] { SettingsButtonClick(); });
+  eng::RectTransform* chip = Place(eng::CreateUiObject("TargetChip", bar), {0.49f, ButtonsFromY}, {0.74f, 0.985f});
   KolvuUgUiStyles::ApplySolidFill(chip->gameObject()->AddComponent<eng::UiImage>(), KolvuUiTheme::FieldText);
   targetLabel = KolvuUgUiDialogScaffold::CreateTitle(chip, "Text", "", m);
   Place(targetLabel->rectTransform(), {0, 0}, {1, 1});
@@ -122,6 +125,7 @@ void UpperMenuControllerScript::RefreshLevelInfo() {
   if (settings) settings->ApplyLevelDefaults();
   KolvuUgUiDialogScaffold::SetButtonLabel(menuButton, HexLocalization::Get("menu.title"));
   KolvuUgUiDialogScaffold::SetButtonLabel(settingsButton, HexLocalization::Get("settings.title"));
+  KolvuUgUiDialogScaffold::SetButtonLabel(gameManagerButton, HexLocalization::Get("upper_menu.games"));
   shownTarget = "\n";
   if (infoLabel && settings) {
     shownLevel = settings->CurrentGameLevel;
@@ -138,6 +142,13 @@ void UpperMenuControllerScript::MenuButtonClick() {
   disp->DismissEndOfGameUi();
   if (disp->GameAudioSCR) disp->GameAudioSCR->StopSfx();
   disp->ShowOnly(disp->MenuControllerGO);
+}
+
+void UpperMenuControllerScript::GameManagerButtonClick() {
+  if (!disp) return;
+  disp->DismissEndOfGameUi();
+  if (disp->GameAudioSCR) disp->GameAudioSCR->StopSfx();
+  if (disp->MenuControllerSCR) disp->MenuControllerSCR->ManageGames();
 }
 
 void UpperMenuControllerScript::SettingsButtonClick() {

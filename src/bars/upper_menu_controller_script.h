@@ -1,7 +1,7 @@
 #pragma once
 
 // The upper menu of the play screen, in its plain form: a bar on its own canvas at the top of the
-// screen with the Menu and Settings buttons, the value of the current target between them and a
+// screen with the Menu, saved-games and Settings buttons, the value of the current target between them and a
 // line with the level and the total score. The
 // overlay root and the play-screen bars are placed under its canvas.
 
@@ -30,9 +30,12 @@ class UpperMenuControllerScript final : public IUpperMenuController {
   void RefreshMailboxIcon() override {}
   void MenuButtonClick() override;
   void SettingsButtonClick();
+  // Opens the library over the play screen.
+  void GameManagerButtonClick();
 
   eng::Button* MenuButton() const { return menuButton; }
   eng::Button* SettingsButton() const { return settingsButton; }
+  eng::Button* GameManagerButton() const { return gameManagerButton; }
 
   void Update() override;
   void LateUpdate() override;
@@ -47,6 +50,7 @@ class UpperMenuControllerScript final : public IUpperMenuController {
   eng::RectTransform* bar = nullptr;
   eng::Button* menuButton = nullptr;
   eng::Button* settingsButton = nullptr;
+  eng::Button* gameManagerButton = nullptr;
   eng::UiText* infoLabel = nullptr;
   eng::UiText* targetLabel = nullptr;
   std::string shownTarget;

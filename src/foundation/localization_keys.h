@@ -217,6 +217,7 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "tutorial.unavailable",
     "upper_menu.level_score",
     "upper_menu.target",
+    "upper_menu.games",
     "awards.coins",
     "awards.gallery_title",
     "dialog.close",

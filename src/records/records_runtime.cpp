@@ -95,17 +95,6 @@ bool RecordsRuntime::TryConsumePendingGame(DispatcherScript& disp) {
   return true;
 }
 
-void RecordsRuntime::OpenPanel(DispatcherScript&, UserGamesPanelRequest request) {
-  panelRequest = std::move(request);
-  panelOpen = true;
-}
-
-void RecordsRuntime::ClosePanel() {
-  if (!panelOpen) return;
-  panelOpen = false;
-  if (panelRequest.onClosed) panelRequest.onClosed();
-}
-
 std::string RecordsRuntime::SerializeGame(const Game& game, GameSaveKind kind, std::string_view msg,
                                           GameShareFormat format) {
   const std::optional<GameEntries> state = kind == GameSaveKind::WithState ? game.st : std::nullopt;

@@ -1,16 +1,15 @@
 #pragma once
 
-// What the records subsystem provides behind its seam: the solve archive post and the link that
-// opened the app (a game, a list, a hosted list or a short link), and a library panel that only
-// remembers that it was opened, so the menu's games button and its close paths behave as they will
-// with the real panel.
+// What the records subsystem provides behind its seam: the solve archive post, the record writer
+// and the link that opened the app (a game, a list, a hosted list or a short link). The library
+// panel is added on top by the library (records/library).
 
 #include "src/puzzle/rules/records_services.h"
 #include "src/records/launch_link_reader.h"
 
 namespace qm {
 
-class RecordsRuntime final : public RecordsServices {
+class RecordsRuntime : public RecordsServices {
  public:
   eng::Routine PostSolveRoutine(Game game, int32_t solutionValue) override;
 
@@ -27,10 +26,6 @@ class RecordsRuntime final : public RecordsServices {
   std::string SerializeList(const GameList& list, GameShareFormat format) override;
   std::string SerializeGame(const Game& game, GameSaveKind kind, std::string_view msg,
                             GameShareFormat format) override;
-  bool IsPanelOpen() const override { return panelOpen; }
-  void OpenPanel(DispatcherScript&, UserGamesPanelRequest request) override;
-  void ClosePanel() override;
-  void ForceHideForQuit() override { panelOpen = false; }
 
   const LaunchLinkSlots& Slots() const { return slots; }
 
@@ -39,8 +34,6 @@ class RecordsRuntime final : public RecordsServices {
   void BeginList(DispatcherScript& disp, const GameList& list);
 
   LaunchLinkSlots slots;
-  UserGamesPanelRequest panelRequest;
-  bool panelOpen = false;
 };
 
 }  // namespace qm

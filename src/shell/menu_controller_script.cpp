@@ -338,7 +338,7 @@ std::optional<std::string> MenuControllerScript::SerializeGameForSave(GameSaveKi
     return SerializeOne(*game, kind, msg);
   }
   if (disp->GameMode() == GameModeType::Hexcreator) return SerializeCreatorGame(kind, *gl, msg, currentGameOnly);
-  if (!currentGameOnly) return std::nullopt;
+  // Without a list the board's one game is the whole save, current game only or not.
   Game* game = gl->CurrentGame();
   if (!game) return std::nullopt;
   Game copy(*game);

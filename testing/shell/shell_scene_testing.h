@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/input/input.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
@@ -39,7 +41,9 @@ inline void ResetShellProcessState() {
 
 class ShellSceneState : public ::testing::Test {
  protected:
-  ShellSceneState() {
+  // `drawWorld`: the board's sprites are drawn, below the canvases (for screenshots).
+  explicit ShellSceneState(bool drawWorld = false) {
+    if (drawWorld) worldBelowUi.emplace(harness.engine());
     eng::UiSystem::Install();
     InstallPuzzleNumberRules();
     eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
@@ -58,13 +62,14 @@ class ShellSceneState : public ::testing::Test {
 
   qm::testing::TempDir dir;
   qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
+  std::optional<eng::WorldRenderer> worldBelowUi;
 };
 
 // A shell scene with the world drawn, touch input and a player's hand.
 class PlayableShellScene : public ShellSceneState {
  protected:
-  // Before the UI is installed, so canvases draw over the world.
-  eng::WorldRenderer world{harness.engine()};
+  PlayableShellScene() : ShellSceneState(true) {}
+
   eng::InputSystem input{harness.engine()};
   PlayScreenDriver driver{harness, input};
   DispatcherScript* disp = nullptr;

@@ -71,6 +71,9 @@ class RecordsServices : public ServiceSlot<RecordsServices> {
   // UserGamesTreePanelController.Open: the panel for the current game; none without the subsystem.
   virtual void OpenPanel(DispatcherScript&, UserGamesPanelRequest) {}
   virtual void ClosePanel() {}
+  // UserGamesTreePanelController.RequestConfirm: a yes/no question in the library's style, also
+  // while the panel is closed; without the subsystem nothing is asked and onYes does not run.
+  virtual void RequestConfirm(DispatcherScript&, std::string /*message*/, std::function<void()> /*onYes*/) {}
   // Ends any drag transfer and hides the panel at once.
   virtual void ForceHideForQuit() {}
   virtual void RefreshLocalizedUi() {}

@@ -9,6 +9,7 @@
 
 #include "src/foundation/ui/kolvu_ui_theme.h"
 #include "src/records/library/library_scene_testing.h"
+#include "src/records/user_games_qr_overlay.h"
 
 namespace qm {
 namespace {
@@ -28,10 +29,6 @@ class LibraryScene : public testing::LibrarySceneTest {
     Put("Tavrimel/g2", testing::LibraryTestGameText(4));
     Put("Tavrimel/list3", testing::LibraryTestListText(3));
     ASSERT_TRUE(UserConf::Instance().SaveUserGames());
-  }
-  void Expand(const std::string& path) {
-    eng::GameObject* row = view->RowObjectFor(path)->gameObject();
-    Tap(eng::RectTransform::Of(row->FindChild("Expand"))->worldRect().center());
   }
   bool MenuShows(std::initializer_list<const char*> items) {
     if (!overlay->IsVisible()) return false;
@@ -63,7 +60,7 @@ TEST_F(LibraryScene, TapsOpenTheRowsMenusAndZonesDoNothing) {
 
   TapRow("Tavrimel/g1");
   EXPECT_TRUE(MenuShows({"Rename", "Delete"}));
-  EXPECT_EQ(presenter.SelectedFilePath, "Tavrimel/g1");
+  EXPECT_EQ(presenter->SelectedFilePath, "Tavrimel/g1");
   EXPECT_EQ(view->SelectedPath(), "Tavrimel/g1");
   TapOverlay("Cancel");
 
@@ -240,20 +237,33 @@ TEST_F(LibraryScene, EveryPlannedPairDoesItsTransfer) {
   Expand("Tavrimel/a");
   const auto last = [&] { return transfers.empty() ? Op::None : transfers.back().op; };
 
+  // The sharing and QR drops open the share form; the form is closed again before the next drag.
+  const auto shareFormShown = [&] {
+    const bool shown = overlay->IsVisible() && OverlayField("MsgField") && !OverlayField("NameField");
+    overlay->Hide();
+    return shown;
+  };
   HoldAndDrag(Centre(field), Centre(sharing));
   EXPECT_EQ(last(), Op::ShareField);
+  EXPECT_TRUE(shareFormShown());
   HoldAndDrag(Centre(field), Centre(qr));
   EXPECT_EQ(last(), Op::GenerateQrFromField);
+  EXPECT_TRUE(shareFormShown());
+  // An empty clipboard is read at the drop and says so.
   HoldAndDrag(Centre(sharing), RowCentre("Tavrimel/b"));
   EXPECT_EQ(last(), Op::PasteClipboardToFolder);
   EXPECT_EQ(transfers.back().folder, "Tavrimel/b");
+  EXPECT_EQ(LastMessage(), HexLocalization::Get("clipboard.empty"));
   HoldAndDrag(Centre(sharing), Centre(field));
   EXPECT_EQ(last(), Op::PasteClipboardToField);
+  EXPECT_FALSE(overlay->IsVisible());
   HoldAndDrag(RowCentre("Tavrimel/g1"), Centre(sharing));
   EXPECT_EQ(last(), Op::ShareStoredFile);
   EXPECT_EQ(transfers.back().file, "Tavrimel/g1");
+  EXPECT_TRUE(shareFormShown());
   HoldAndDrag(RowCentre("Tavrimel/g1"), Centre(qr));
   EXPECT_EQ(last(), Op::GenerateQrFromStoredFile);
+  EXPECT_TRUE(shareFormShown());
 
   // A pair without an operation says so and changes nothing.
   const size_t before = transfers.size();
@@ -316,7 +326,7 @@ TEST_F(LibraryScene, AFolderNeverGoesIntoItsOwnSubtree) {
   h.StepFrames(4);
   EXPECT_TRUE(transfers.empty());
   EXPECT_TRUE(StringStoreOps::IsFolder(Tree(), "Tavrimel/a/inner"));
-  EXPECT_TRUE(messages.empty() || LastMessage().empty());
+  EXPECT_TRUE(LastMessage().empty());
 }
 
 TEST_F(LibraryScene, FoldersAreCreatedRenamedAndDeletedWithConfirmation) {
@@ -387,12 +397,12 @@ TEST_F(LibraryScene, ArrowKeysMoveTheSelectionAndExpandFolders) {
   EXPECT_FALSE(view->SelectedPath());
   Press(KeyCode::DownArrow);
   EXPECT_EQ(view->SelectedPath(), "Tavrimel/a");
-  EXPECT_EQ(presenter.CurrentParentPath, "Tavrimel/a");
+  EXPECT_EQ(presenter->CurrentParentPath, "Tavrimel/a");
   Press(KeyCode::RightArrow);
   EXPECT_EQ(view->Rows().size(), 8u);
   Press(KeyCode::DownArrow);
   EXPECT_EQ(view->SelectedPath(), "Tavrimel/a/x");
-  EXPECT_EQ(presenter.SelectedFilePath, "Tavrimel/a/x");
+  EXPECT_EQ(presenter->SelectedFilePath, "Tavrimel/a/x");
   eng::Color selected = KolvuUiStyleProvider::Current().FieldBorder;
   selected.a = 0.65f;
   EXPECT_EQ(RowColour("Tavrimel/a/x"), selected);
@@ -412,6 +422,45 @@ TEST_F(LibraryScene, AFolderBecomesAListThroughItsMenu) {
   std::string error;
   ASSERT_TRUE(GameList::TryParse(Tree().Load("Tavrimel/a/New list").value_or(""), list, error)) << error;
   EXPECT_EQ(list->Count(), 2);
+}
+
+// A code made for the panel shows over it and goes with it; one that arrives after it closed is
+// not kept for the next opening.
+TEST_F(LibraryScene, TheQrOverlayLivesWithTheOpenPanel) {
+  Open();
+  const auto code = [] { return std::make_shared<eng::Texture2D>(8, 8); };
+  panel->ShowQrOverlay(code(), "https://example.org/?s=Ab12");
+  ASSERT_NE(panel->QrOverlay(), nullptr);
+  EXPECT_TRUE(panel->QrOverlay()->IsShown());
+  EXPECT_EQ(panel->QrOverlay()->RootObject()->parent(), root);
+  panel->ClosePanel();
+  EXPECT_FALSE(panel->QrOverlay()->IsShown());
+  panel->ShowQrOverlay(code(), "https://example.org/?s=Late");
+  Open();
+  EXPECT_FALSE(panel->QrOverlay()->IsShown());
+}
+
+// A language or theme change while open relabels the panel, closes an open form and empties the
+// message line.
+TEST_F(LibraryScene, RelabellingClosesTheFormAndEmptiesTheMessage) {
+  Seed();
+  Open();
+  HoldAndDrag(Centre(field), Centre(field));
+  ASSERT_EQ(LastMessage(), HexLocalization::Get("msg.drop_invalid"));
+  TapRow("Tavrimel/a");
+  ASSERT_TRUE(overlay->IsVisible());
+  HexLocalization::Initialize("de");
+  panel->RefreshLocalizedUi();
+  EXPECT_FALSE(overlay->IsVisible());
+  EXPECT_EQ(LastMessage(), "");
+  EXPECT_EQ(panel->CancelButton()->GetComponentInChildren<eng::UiText>()->text(), HexLocalization::Get("panel.close"));
+  HexLocalization::Initialize("en");
+  // Closed, nothing is touched.
+  panel->ClosePanel();
+  const int closes = cancels;
+  panel->RefreshLocalizedUi();
+  EXPECT_FALSE(panel->IsPanelOpen());
+  EXPECT_EQ(cancels, closes);
 }
 
 // Pictures for review by eye: the tree of a few dozen entries with folders open, and each form.
@@ -467,25 +516,16 @@ TEST_P(LibraryScreenshots, TreeAndForms) {
   // The ghost over a folder during a drag.
   const eng::Vec2 from = RowCentre("Tavrimel/Puzzles/Easy/Warm-up 3");
   const eng::Vec2 to = RowCentre("Tavrimel/Archive");
-  eng::InputScript& s = input.script();
-  s.TouchDown(1, from, s.frames());
-  for (int i = 0; i < 32; ++i) s.TouchMove(1, from, s.frames());
-  for (int i = 1; i <= 6; ++i)
-    s.TouchMove(1, {from.x + (to.x - from.x) * static_cast<float>(i) / 6, from.y + (to.y - from.y) * static_cast<float>(i) / 6},
-                s.frames());
-  h.StepFrames(s.frames());
+  HoldAndMove(from, to);
   ASSERT_NE(view->RowObjectFor("Tavrimel/Archive"), nullptr);
   EXPECT_EQ(drag->HoveredDrop(), view->RowObjectFor("Tavrimel/Archive")->gameObject()->GetComponent<UserGamesDropTarget>());
   Shot(Name("drag"));
-  s.TouchUp(1, to, s.frames());
-  h.StepFrames(4);
+  Release(to);
   EXPECT_TRUE(StringStoreOps::IsFile(Tree(), "Tavrimel/Archive/Warm-up 3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LibraryScreenshots, ::testing::Values(std::pair{540, 960}, std::pair{1600, 900}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-                         });
+                         testing::ScreenSizeName);
 
 }  // namespace
 }  // namespace qm

@@ -232,6 +232,12 @@ void UserGamesTreeListView::Rebuild(const StringStore* store) {
   RefreshVisibleRows();
 }
 
+void UserGamesTreeListView::ExpandAncestorsOf(std::string_view fullPath) {
+  for (size_t slash = fullPath.find('/'); slash != std::string_view::npos; slash = fullPath.find('/', slash + 1)) {
+    expandedFolders.insert(std::string(fullPath.substr(0, slash)));
+  }
+}
+
 int UserGamesTreeListView::IndexOf(std::string_view fullPath) const {
   for (size_t i = 0; i < rows.size(); ++i)
     if (rows[i].Node.FullPath == fullPath) return static_cast<int>(i);

@@ -90,6 +90,10 @@ class UserGamesTreeListView {
   void Rebuild(const StringStore* store);
   bool TryHandleDirectionalKey(eng::KeyCode key);
   void EnsureRootExpanded() { expandedFolders.insert(std::string(StringStoreOps::PROTECTED_ROOT)); }
+  // Opens every folder above `fullPath` (taking effect at the next Rebuild), then, once rebuilt,
+  // RevealRow scrolls its row into view.
+  void ExpandAncestorsOf(std::string_view fullPath);
+  void RevealRow(std::string_view fullPath) { ScrollRowIntoView(IndexOf(fullPath)); }
   const std::optional<std::string>& SelectedPath() const { return selectedPath; }
   void SetMetrics(const DialogLayoutMetrics& metrics);
   void ScrollToTop();
