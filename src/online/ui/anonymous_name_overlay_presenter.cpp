@@ -1,5 +1,6 @@
 #include "src/online/ui/anonymous_name_overlay_presenter.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -67,7 +68,8 @@ void AnonymousNameOverlayPresenter::ApplyMetrics() {
     layout->SetMinHeight((label == hintLabel ? 2 : 1) * m.LabelRowHeight);
     layout->SetPreferredHeight(-1);
   }
-  SetRowHeight(nameInput->gameObject(), m.InputFieldHeight);
+  // Room for the field's own font on every screen, and a finger-sized target.
+  SetRowHeight(nameInput->gameObject(), std::max(m.InputFieldHeight, m.ButtonHeight));
   SetRowHeight(confirmButton->gameObject(), m.ButtonHeight);
   eng::LayoutRebuilder::ForceRebuildLayoutImmediate(frame.Column);
 }

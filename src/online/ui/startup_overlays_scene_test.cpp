@@ -314,5 +314,56 @@ TEST_F(StartupOverlaysScene, OverlaysAtTwoSizesInEnglishAndGerman) {
   }
 }
 
+TEST_F(StartupOverlaysScene, BackOnlineALoggedInPlayerUploadsOrDropsTheOfflineChanges) {
+  eng::PlayerPrefs::SetString(DeviceAgreementService::VersionKey, "2.0");
+  const qm::testing::ApiClient api(server);
+  const nlohmann::json account = {{"username", "mira"}, {"email", "mira@example.org"}, {"password", "password1"}};
+  ASSERT_EQ(api.Call("POST", "/auth/register", account.dump()).status, 201);
+  ASSERT_EQ(api.Call("POST", "/auth/verify-email", nlohmann::json{{"token", *server.MailToken("mira@example.org")}}.dump()).status,
+            200);
+  for (const bool upload : {true, false}) {
+    const qm::testing::ApiAnswer login =
+        api.Call("POST", "/auth/login", nlohmann::json{{"login", "mira"}, {"password", "password1"}}.dump());
+    ASSERT_EQ(login.status, 200) << login.body;
+    AuthSession::Instance().SetTokens(login.json["access_token"], login.json["refresh_token"], false);
+    Launch();
+    ASSERT_TRUE(GameShown()) << upload;
+    const auto profile = ApiUserProfileResponse::FromJson(
+        api.Call("GET", "/users/me", "", login.json["access_token"].get<std::string>()).body);
+    ASSERT_TRUE(profile && profile->id > 0);
+    AuthSession::Instance().SetCurrentUser(profile);
+    OnlineServices& online = OnlineServices::Current();
+    online.SavePendingOfflineCopy(*disp->MyUserConf, profile->id);
+    ASSERT_TRUE(online.HasPendingChanges(profile->id));
+
+    server.Hooks().Script("GET", "/health", qm::testing::ScriptedReply::Answer(503));
+    online.ProbeNow();
+    ASSERT_TRUE(FramesUntil([&] { return server.Hooks().Requests().size() > 0 && !online.IsOnline(); }, 120) ||
+                (online.ProbeNow(), FramesUntil([&] { return !online.IsOnline(); }, 600)));
+    server.Hooks().ClearScripts();
+    server.Hooks().ClearRequests();
+    online.ProbeNow();
+    ASSERT_TRUE(ShowsUntil("OfflineSyncPromptPanel")) << upload;
+    Frames(2);
+    EXPECT_EQ(Focused("OfflineSyncPromptPanel"), Named<eng::Button>("offline_sync_yes"));
+    EXPECT_EQ(Text("offline_sync_yes"), HexLocalization::Get("offline_sync.yes"));
+    if (upload) Screenshot("overlay_offline_sync_en_540x960.png");
+    Press(KeyCode::Escape);
+    EXPECT_TRUE(Shown("OfflineSyncPromptPanel"));
+    Tap(Named<eng::Button>(upload ? "offline_sync_yes" : "offline_sync_no"));
+    ASSERT_TRUE(FramesUntil([&] { return !Shown("OfflineSyncPromptPanel"); }, 600)) << upload;
+    EXPECT_FALSE(online.HasPendingChanges(profile->id)) << upload;
+    bool sent = false, fetched = false;
+    for (const auto& request : server.Hooks().Requests()) {
+      if (request.path.starts_with("/api/v1/users/me/prefs")) {
+        sent = sent || request.method == "PUT";
+        fetched = fetched || request.method == "GET";
+      }
+    }
+    EXPECT_EQ(sent, upload);
+    EXPECT_EQ(fetched, !upload);
+  }
+}
+
 }  // namespace
 }  // namespace qm
