@@ -51,7 +51,9 @@ void OfflineSyncPromptPresenter::BuildPanel() {
   // No cancel action: only an answer closes the prompt.
   dialogMetrics = DialogLayoutMetrics::Compute(RatioPercent());
   const DialogLayoutMetrics& m = dialogMetrics;
-  bodyLabel = KolvuOverlayWidgets::CreateScrollableBody(frame.Column, m, nullptr);
+  // A short question: the body keeps to its text instead of filling the screen.
+  bodyLabel = KolvuOverlayWidgets::CreateScrollableBody(frame.Column, m.HeightLayoutUnits(BodyMinHeightPercent), 0, m,
+                                                        nullptr);
   buttonRow = frame.CreateButtonRow(m, {{kYesKey, [this] { OnYes(); }}, {kNoKey, [this] { OnNo(); }}});
   yesButton = OverlayPanelFrame::ButtonOf(buttonRow, kYesKey);
   noButton = OverlayPanelFrame::ButtonOf(buttonRow, kNoKey);

@@ -24,6 +24,8 @@ class KolvuDialogInputScope;
 
 class OfflineSyncPromptPresenter final : public IOfflineSyncPromptPresenter {
  public:
+  static constexpr float BodyMinHeightPercent = 22;
+
   OfflineSyncPromptPresenter(eng::RectTransform* parent, eng::Component* host, DispatcherScript& dispatcher)
       : parent(parent), host(host), dispatcher(&dispatcher) {}
 

@@ -264,6 +264,16 @@ TEST_F(StartupOverlaysScene, AFailedScoreUploadKeepsTheDevicesScoreStored) {
   EXPECT_TRUE(AnonymousUserService::IsRegistered());
   EXPECT_EQ(disp->MyUserConf->MyGameSettings->TotalScore, 120);
   EXPECT_EQ(eng::PlayerPrefs::GetString(UserConf::TOTAL_SCORE_KEY, ""), "120");
+
+  // The next start hands it to the server, and only then lets it go.
+  server.Hooks().ClearScripts();
+  Launch();
+  ASSERT_TRUE(GameShown());
+  EXPECT_EQ(disp->MyUserConf->MyGameSettings->TotalScore, 120);
+  ASSERT_TRUE(FramesUntil([] { return !eng::PlayerPrefs::HasKey(UserConf::TOTAL_SCORE_KEY); }, 120));
+  const qm::testing::ApiAnswer me = qm::testing::ApiClient(server).Call(
+      "GET", "/anonymous/me?installation_id=" + AnonymousUserService::InstallationId() + "&app=quelmira");
+  EXPECT_EQ(me.json["total_score"], 120) << me.body;
 }
 
 TEST_F(StartupOverlaysScene, TheOnlineRequiredOverlayWaitsForTheServerAndClosesOnceItAnswers) {
