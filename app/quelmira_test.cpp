@@ -62,14 +62,26 @@ class QuelmiraProgram : public ::testing::Test {
   eng::testing::ScratchDir dir_;
 };
 
-// A data folder as a first run leaves it: the language was chosen and the tutorial seen (with no
-// game server here the first start's tutorial cannot load and its panel waits for the player), so
-// the board follows start-up.
-std::string AfterFirstRun(const fs::path& dataDir) {
+// The game server the program's first runs talk to.
+const qm::testing::TestServer& FirstRunServer() {
+  static const qm::testing::TestServer server;
+  return server;
+}
+
+// A data folder as a first run leaves it: the language was chosen, the device agreement accepted,
+// the player named on `server` (which the program then talks to) and the tutorial seen, so the
+// board follows start-up.
+std::string AfterFirstRun(const fs::path& dataDir, const qm::testing::TestServer& server = FirstRunServer()) {
   fs::create_directories(dataDir);
+  std::ofstream(dataDir / "vestro_api.txt") << "API_BASE_URL=" << server.ApiBaseUrl() << "\n";
   eng::PlayerPrefs::Open(dataDir / "prefs.sqlite");
   eng::PlayerPrefs::SetInt(qm::FirstRunLanguageService::SelectedKey, 1);
   eng::PlayerPrefs::SetInt(qm::TutorialService::CompletedKey, 1);
+  eng::PlayerPrefs::SetString(qm::DeviceAgreementService::VersionKey, qm::DeviceAgreementService::CurrentVersion);
+  const std::string id = qm::AnonymousUserService::EnsureInstallationId();
+  qm::testing::ApiClient(server).Call("POST", "/anonymous/register?app=quelmira",
+                                      R"({"installation_id":")" + id + R"(","short_name":"Tester"})");
+  qm::AnonymousUserService::ApplyRegistration("Tester", "Tester");
   eng::PlayerPrefs::Save();
   eng::PlayerPrefs::Close();
   return dataDir.string();
@@ -184,12 +196,10 @@ TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
   std::string errors;
   // Lists wait for their session and the server's answers, so their pictures are taken later.
   const auto shot = [&](const std::string& name, const std::string& url, const char* frames = kPastStartup) {
-    const fs::path data = dir_ / ("data" + name);
-    fs::create_directories(data);
-    std::ofstream(data / "vestro_api.txt") << "API_BASE_URL=" << server.ApiBaseUrl() << "\n";
+    const std::string data = AfterFirstRun(dir_ / ("data" + name), server);
     const fs::path png = dir_ / (name + ".png");
     const Outcome outcome = Run({"--headless", "--frames", frames, "--size", "200x360", "--screenshot", png.string(),
-                                 "--data-dir", AfterFirstRun(data), "--seed", "3", "--open", url});
+                                 "--data-dir", data, "--seed", "3", "--open", url});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
     errors = outcome.errors;
     return BoardBand(png);

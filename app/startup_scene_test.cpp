@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,12 +35,16 @@
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/input_field.h"
+#include "src/online/vestro_api_config.h"
+#include "src/online/vestro_connectivity_service.h"
 #include "engine/ui/selectable.h"
 #include "src/shell/settings_controller_script.h"
 #include "src/shell/shell_scene.h"
 #include "src/shell/startup_flow_controller.h"
 #include "testing/foundation/temp_dir_testing.h"
 #include "testing/harness.h"
+#include "testing/server/test_server.h"
 #include "testing/shell/shell_scene_testing.h"
 
 namespace qm {
@@ -57,6 +63,9 @@ class StartupScene : public ::testing::Test {
     // As after a first run; the test of a fresh folder deletes the key.
     FirstRunLanguageService::MarkSelected();
     InstallSubsystems();
+    VestroAPIConfig::ApplyText("API_BASE_URL=" + server.ApiBaseUrl() + "\n");
+    // The first-start tutorial is not to be had here: its panel says so and waits for an OK.
+    server.Hooks().Script("GET", "/api/v1/tutorials/START", qm::testing::ScriptedReply::Answer(404, R"({"detail":"none"})"));
   }
   ~StartupScene() override {
     harness.reset();
@@ -66,6 +75,8 @@ class StartupScene : public ::testing::Test {
     TutorialServices::Install(nullptr);
     test_support::ResetShellProcessState();
     eng::Application::Reset();
+    VestroConnectivityService::ResetForTests();
+    VestroAPIConfig::Reset();
     eng::PlayerPrefs::Close();
   }
 
@@ -75,6 +86,7 @@ class StartupScene : public ::testing::Test {
     UserConf::ResetInstance();
     GameSettings::Standard() = GameSettings();
     DispatcherScript::ResetForTests();
+    VestroConnectivityService::ResetForTests();
     eng::Application::Reset();
     harness = std::make_unique<qm::testing::Harness>(qm::testing::Harness::Options{.width = 540, .height = 960});
     eng::UiSystem::Install();
@@ -85,6 +97,8 @@ class StartupScene : public ::testing::Test {
     for (int i = 0; i < kFrameLimit && !(disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame);
          ++i) {
       PressOkOnTheUnavailableTutorial();
+      AnswerTheFirstRunQuestions();
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
       harness->Step();
     }
     ASSERT_TRUE(disp->IsStartupComplete());
@@ -97,6 +111,20 @@ class StartupScene : public ::testing::Test {
     eng::GameObject* panel = harness->Find("TutorialUnavailable");
     if (!panel || !panel->activeInHierarchy()) return;
     HierarchyUtil::FindByNameInHierarchy(panel, "Ok")->GetComponent<eng::Button>()->onClick.Emit();
+  }
+
+  // A new player agrees and names itself.
+  void AnswerTheFirstRunQuestions() {
+    eng::GameObject* agreement = harness->Find("DeviceAgreementPanel");
+    if (agreement && agreement->activeInHierarchy()) {
+      harness->FindComponent<eng::Button>("device_agreement_agree")->onClick.Emit();
+    }
+    eng::GameObject* name = harness->Find("AnonymousNameRoot");
+    auto* confirm = harness->FindComponent<eng::Button>("ConfirmAnonymousName");
+    if (name && name->activeInHierarchy() && confirm->interactable()) {
+      harness->FindComponent<eng::InputField>("AnonymousNameInput")->SetText("Tester");
+      confirm->onClick.Emit();
+    }
   }
 
   std::vector<std::string> Steps() const {
@@ -124,6 +152,7 @@ class StartupScene : public ::testing::Test {
   bool CurtainShown() const { return Curtain()->gameObject()->activeInHierarchy(); }
 
   qm::testing::TempDir dir;
+  qm::testing::TestServer server;
   std::unique_ptr<qm::testing::Harness> harness;
   DispatcherScript* disp = nullptr;
 };
@@ -152,11 +181,10 @@ TEST_F(StartupScene, AFreshDataFolderWalksEveryStepAndASecondStartSkipsTheFirstR
                                              "Startup: load/sync finished.",
                                              "Startup: first-run language en.",
                                              "Startup: device agreement.",
-                                             "Startup: device agreement accepted (stand-in).",
+                                             "Startup: device agreement accepted.",
                                              "Startup: connectivity probe.",
-                                             "Startup: waiting for the server.",
                                              "Startup: anonymous name registration.",
-                                             "Startup: anonymous name registered (stand-in).",
+                                             "Startup: anonymous name registered.",
                                              "Startup: first-start tutorial.",
                                              "Startup: finishing.",
                                              "Startup: complete."};

@@ -295,6 +295,20 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "auth.status_logged_out",
     "auth.status_account_deleted",
     "auth.error_delete_failed",
+    "device_agreement.title",
+    "device_agreement.agree",
+    "agreement.cancel",
+    "anonymous_name.title",
+    "anonymous_name.hint",
+    "anonymous_name.confirm",
+    "anonymous_name.error_offline",
+    "anonymous_name.error_register",
+    "anonymous_online.title",
+    "anonymous_online.body",
+    "anonymous_online.retry",
+    "offline_sync.prompt",
+    "offline_sync.yes",
+    "offline_sync.no",
 };
 
 }  // namespace qm

@@ -187,26 +187,41 @@ eng::Routine AccountFlows::ReRegisterAnonymousAfterLogoutRoutine(UserConf* userC
 }
 
 eng::Routine AccountFlows::RegisterAnonymousRoutine(DispatcherScript* disp, UserConf* userConf, std::string shortName,
-                                                    std::function<void(bool)> onDone) {
+                                                    std::function<void(bool)> onDone,
+                                                    std::function<void(const ApiResult&)> onRefused) {
   const std::string id = AnonymousUserService::EnsureInstallationId();
   auto got = std::make_shared<std::optional<ApiAnonymousUserResponse>>();
-  eng::Routine request = AnonymousUserApi::Register(id, shortName, KeepUser(got));
+  auto answer = std::make_shared<ApiResult>();
+  eng::Routine request = AnonymousUserApi::Register(
+      id, shortName, [got, answer](ApiResult result, std::optional<ApiAnonymousUserResponse> user) {
+        *answer = std::move(result);
+        *got = std::move(user);
+      });
   co_await std::move(request);
   if (!*got) {
+    if (onRefused) onRefused(*answer);
     if (onDone) onDone(false);
     co_return;
   }
   AnonymousUserService::ApplyRegistration((*got)->short_name, (*got)->long_name);
   RefreshUpperMenu(disp);
-  const int64_t legacy = ReadAndClearLegacyLocalScore();
+  // The device's own score stays stored until the server has taken it.
+  const int64_t legacy = eng::PlayerPrefs::HasKey(UserConf::TOTAL_SCORE_KEY) ? UserConf::ReadTotalScoreFromPlayerPrefs() : 0;
   int64_t total = std::max<int64_t>(0, (*got)->total_score);
+  bool uploadFailed = false;
   if (total < legacy) {
     auto uploaded = std::make_shared<std::optional<ApiAnonymousUserResponse>>();
     eng::Routine upload = AnonymousUserApi::PutScore(id, legacy, KeepUser(uploaded));
     co_await std::move(upload);
+    uploadFailed = !*uploaded;
     total = *uploaded ? (*uploaded)->total_score : legacy;
   }
-  TakeOverAnonymousScore(*userConf, total);
+  if (uploadFailed) {
+    if (GameSettings* settings = userConf->MyGameSettings) settings->TotalScore = legacy;
+    eng::Log::Warning("AnonymousName: the local score could not be uploaded; it stays on the device.");
+  } else {
+    TakeOverAnonymousScore(*userConf, total);
+  }
   if (disp) disp->StartRoutine(disp->RefreshCompetitionUiRoutine());
   if (onDone) onDone(true);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/routine.h"
+#include "src/foundation/online_services.h"
 
 namespace qm {
 
@@ -45,9 +46,11 @@ class AccountFlows {
   static eng::Routine ReRegisterAnonymousAfterLogoutRoutine(UserConf* userConf);
 
   // Registers this installation under `shortName`; the long name and total score come back from
-  // the server, and a higher score this device kept from before is uploaded. `onDone(registered)`.
+  // the server, and a higher score this device kept from before is uploaded; its key is deleted
+  // only once the server holds it. `onDone(registered)`; a refusal also reaches `onRefused`.
   static eng::Routine RegisterAnonymousRoutine(DispatcherScript* disp, UserConf* userConf, std::string shortName,
-                                               std::function<void(bool)> onDone);
+                                               std::function<void(bool)> onDone,
+                                               std::function<void(const ApiResult&)> onRefused = nullptr);
   // The score this device kept before it had an anonymous identity; its key is deleted.
   static int64_t ReadAndClearLegacyLocalScore();
 };

@@ -1,9 +1,13 @@
 #include "src/shell/startup_flow_controller.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_text.h"
 #include "src/foundation/app_constants.h"
@@ -202,18 +206,31 @@ eng::Routine StartupFlowController::RunAnonymousIdentityRoutine() {
 eng::Routine StartupFlowController::RefreshAnonymousProfileRoutine(bool* purged) {
   GameSettings* settings = SettingsOf(disp);
   UserConf* conf = disp->MyUserConf;
+  auto serverTotal = std::make_shared<std::optional<int64_t>>();
   eng::Routine request = OnlineServices::Current().GetMe(
       AnonymousUserService::InstallationId(),
-      [purged, settings, conf](ApiResult result, std::optional<AnonymousProfile> profile) {
+      [purged, serverTotal](ApiResult result, std::optional<AnonymousProfile> profile) {
         *purged = result.StatusCode == 404;
         if (*purged || !result.Success || !profile) return;
         AnonymousUserService::ApplyRegistration(profile->shortName, profile->longName);
-        if (settings) {
-          settings->TotalScore = profile->totalScore < 0 ? 0 : profile->totalScore;
-          conf->ClearLocalTotalScoreKey();
-        }
+        *serverTotal = std::max<int64_t>(0, profile->totalScore);
       });
   co_await std::move(request);
+  if (!*serverTotal || !settings) co_return;
+  // A score the device still keeps because its upload failed goes up first; it is deleted only
+  // once the server has it.
+  const int64_t kept = eng::PlayerPrefs::HasKey(UserConf::TOTAL_SCORE_KEY) ? UserConf::ReadTotalScoreFromPlayerPrefs() : 0;
+  if (kept <= **serverTotal) {
+    settings->TotalScore = **serverTotal;
+    conf->ClearLocalTotalScoreKey();
+    co_return;
+  }
+  settings->TotalScore = kept;
+  auto uploaded = std::make_shared<bool>(false);
+  eng::Routine upload = OnlineServices::Current().PutScore(
+      AnonymousUserService::InstallationId(), kept, [uploaded](ApiResult result, bool) { *uploaded = result.Success; });
+  co_await std::move(upload);
+  if (*uploaded) conf->ClearLocalTotalScoreKey();
 }
 
 eng::Routine StartupFlowController::ResolveUrlShortIntoPendingRoutine() {

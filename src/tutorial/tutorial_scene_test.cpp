@@ -78,6 +78,12 @@ class TutorialScene : public ::testing::Test {
     OnlineServices::Install(&online);
     BarsServices::Install(&bars);
     TutorialServices::Install(&tutorial);
+    // Agreed and named at an earlier start.
+    eng::PlayerPrefs::SetString(DeviceAgreementService::VersionKey, DeviceAgreementService::CurrentVersion);
+    const std::string id = AnonymousUserService::EnsureInstallationId();
+    qm::testing::ApiClient(server).Call("POST", "/anonymous/register?app=quelmira",
+                                        R"({"installation_id":")" + id + R"(","short_name":"Tester"})");
+    AnonymousUserService::ApplyRegistration("Tester", "Tester");
   }
   ~TutorialScene() override {
     process.reset();

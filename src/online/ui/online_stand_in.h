@@ -1,9 +1,7 @@
 #pragma once
 
-// The online subsystem as far as it is built, with the account screen, and first-run steps
-// without screens: the device agreement is accepted, the online-required wait
-// ends after a frame, and the anonymous identity is registered with the server under the stored
-// short name or a placeholder (only locally while the server is unreachable).
+// The online subsystem behind its seam: the real services, the account screen, the first-run
+// overlays (device agreement, online required, anonymous name) and the offline sync prompt.
 
 #include "src/online/vestro_online_services.h"
 
@@ -19,6 +17,8 @@ class OnlineStandIn final : public VestroOnlineServices {
                                                                         DispatcherScript&) override;
   std::unique_ptr<IAnonymousNamePresenter> CreateAnonymousNamePresenter(eng::RectTransform*, DispatcherScript&,
                                                                       eng::Component&) override;
+  std::unique_ptr<IOfflineSyncPromptPresenter> CreateOfflineSyncPrompt(eng::RectTransform*, eng::Component*,
+                                                                      DispatcherScript&) override;
 };
 
 }  // namespace qm

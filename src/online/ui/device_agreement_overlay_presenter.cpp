@@ -1,0 +1,154 @@
+#include "src/online/ui/device_agreement_overlay_presenter.h"
+
+#include "engine/core/log.h"
+#include "engine/platform/application.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_text.h"
+#include "src/foundation/game_settings.h"
+#include "src/foundation/hex_localization.h"
+#include "src/foundation/installation_services.h"
+#include "src/foundation/legal_document_loader.h"
+#include "src/foundation/ui/kolvu_dialog_input.h"
+#include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
+#include "src/foundation/ui/mobile_ui_font_scale.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kAgreeKey = "device_agreement.agree";
+constexpr std::string_view kCancelKey = "agreement.cancel";
+
+float RatioPercent() { return GameSettings::Standard().MinimalYXRatioPercent; }
+
+}  // namespace
+
+// ---- links ----
+
+void DeviceAgreementOverlayPresenter::LegalBodyLinkHandler::OnPointerClick(eng::PointerEventData& eventData) {
+  if (!label) return;
+  const std::string* id = label->GetLinkAt(eventData.position);
+  if (!id || id->empty() || !onUrlClicked) return;
+  onUrlClicked(*id);
+}
+
+// The label catches the pointer itself, so the scroll view gets the drag from here.
+void DeviceAgreementOverlayPresenter::LegalBodyLinkHandler::OnBeginDrag(eng::PointerEventData& eventData) {
+  if (scrollRect) scrollRect->OnBeginDrag(eventData);
+}
+void DeviceAgreementOverlayPresenter::LegalBodyLinkHandler::OnDrag(eng::PointerEventData& eventData) {
+  if (scrollRect) scrollRect->OnDrag(eventData);
+}
+void DeviceAgreementOverlayPresenter::LegalBodyLinkHandler::OnEndDrag(eng::PointerEventData& eventData) {
+  if (scrollRect) scrollRect->OnEndDrag(eventData);
+}
+
+// ---- the panel ----
+
+DeviceAgreementOverlayPresenter::DeviceAgreementOverlayPresenter(eng::RectTransform* parent,
+                                                                 std::function<std::string()> getLanguageCode,
+                                                                 std::function<void()> onAgree,
+                                                                 std::function<void()> onCancel)
+    : parent(parent), onAgree(std::move(onAgree)), onCancel(std::move(onCancel)), getLanguageCode(std::move(getLanguageCode)) {}
+
+void DeviceAgreementOverlayPresenter::EnsureBuilt() {
+  if (!panel) BuildPanel();
+}
+
+void DeviceAgreementOverlayPresenter::BuildPanel() {
+  if (!parent) return;
+  frame = OverlayPanelFrame::Build(parent, "DeviceAgreementPanel", eng::TextAnchor::UpperCenter);
+  panel = frame.Root;
+  inputScope = frame.Scope;
+  inputScope->SetCancelAction([this] { OnCancel(); });
+  dialogMetrics = DialogLayoutMetrics::Compute(RatioPercent());
+  const DialogLayoutMetrics& m = dialogMetrics;
+
+  titleLabel = KolvuUgUiDialogScaffold::CreateTitle(frame.Column, "Title", "", m);
+  titleLabel->SetColor(KolvuUiStyleProvider::Current().TitleText);
+
+  bodyLabel = KolvuOverlayWidgets::CreateScrollableBody(frame.Column, m, inputScope);
+  bodyLabel->SetRichText(true);
+  bodyLabel->SetRaycastTarget(true);
+  bodyLabel->SetColor(KolvuUiStyleProvider::Current().BodyText);
+  bodyScrollRect = bodyLabel->GetComponentInParent<eng::ScrollRect>(true);
+  auto* links = bodyLabel->gameObject()->AddComponent<LegalBodyLinkHandler>();
+  links->label = bodyLabel;
+  links->scrollRect = bodyScrollRect;
+  links->onUrlClicked = &DeviceAgreementOverlayPresenter::OnLegalUrlClicked;
+
+  agreementButtonRow = frame.CreateButtonRow(m, {{kAgreeKey, [this] { OnAgree(); }}, {kCancelKey, [this] { OnCancel(); }}});
+  agreeButton = OverlayPanelFrame::ButtonOf(agreementButtonRow, kAgreeKey);
+  cancelButton = OverlayPanelFrame::ButtonOf(agreementButtonRow, kCancelKey);
+  inputScope->SetFirstFocus(agreeButton);
+  ApplyOverlayLayout();
+  panel->SetActive(false);
+}
+
+void DeviceAgreementOverlayPresenter::ApplyOverlayLayout() {
+  if (!panel) return;
+  dialogMetrics = DialogLayoutMetrics::Compute(RatioPercent());
+  const DialogLayoutMetrics& m = dialogMetrics;
+  frame.ApplyMetrics(m, RatioPercent());
+  SetRowHeight(titleLabel->gameObject(), m.TitleRowHeight);
+  SetRowHeight(agreementButtonRow->gameObject(), m.ButtonHeight);
+  eng::LayoutRebuilder::ForceRebuildLayoutImmediate(frame.Column);
+}
+
+eng::Routine DeviceAgreementOverlayPresenter::RunUntilResolved() {
+  EnsureBuilt();
+  if (!panel) co_return;
+  resolved = false;
+  accepted = false;
+  panel->SetActive(true);
+  ApplyOverlayLayout();
+  inputScope->Activate();
+  // The body is measured once the panel has its width.
+  co_await eng::NextFrame();
+  RefreshLocalizedLabels();
+  ScreenSizeWatch screen;
+  while (!resolved) {
+    if (screen.Changed()) {
+      ApplyOverlayLayout();
+      KolvuOverlayWidgets::RefreshScrollableBody(bodyLabel, false);
+    }
+    co_await eng::NextFrame();
+  }
+  inputScope->Deactivate();
+  panel->SetActive(false);
+}
+
+void DeviceAgreementOverlayPresenter::RefreshLocalizedLabels() {
+  if (!panel) return;
+  titleLabel->SetText(HexLocalization::Get("device_agreement.title"));
+  const std::string code = getLanguageCode ? getLanguageCode() : HexLocalization::CurrentLanguageCode();
+  // Building a body switches the localisation; the rest of the app keeps its language.
+  const std::string current = HexLocalization::CurrentLanguageCode();
+  bodyLabel->SetText(LegalDocumentLoader::BuildFirstRunLegalBody(code.empty() ? current : code));
+  if (HexLocalization::CurrentLanguageCode() != current) HexLocalization::Initialize(current);
+  if (panel->activeInHierarchy()) KolvuOverlayWidgets::RefreshScrollableBody(bodyLabel, true);
+  OverlayPanelFrame::RefreshButtonLabels(agreementButtonRow, dialogMetrics, {kAgreeKey, kCancelKey});
+}
+
+void DeviceAgreementOverlayPresenter::OnAgree() {
+  DeviceAgreementService::AcceptLocally(DeviceAgreementService::CurrentVersion);
+  eng::Log::Info("Startup: device agreement accepted.");
+  resolved = accepted = true;
+  if (onAgree) onAgree();
+}
+
+void DeviceAgreementOverlayPresenter::OnCancel() {
+  resolved = true;
+  accepted = false;
+  if (onCancel) onCancel();
+}
+
+void DeviceAgreementOverlayPresenter::OnLegalUrlClicked(const std::string& url) {
+  if (url.empty()) return;
+  eng::Application::OpenURL(url);
+}
+
+}  // namespace qm
