@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <chrono>
 #include <thread>
 
@@ -34,6 +35,8 @@ class AnonymousStartTest : public test_support::PlayableShellScene {
     VestroAPIConfig::Reset();
     VestroAPIConfig::ApplyText("API_BASE_URL=" + server.ApiBaseUrl());
     OnlineServices::Install(&online);
+    // The device agreement is the overlays' own tests'.
+    DeviceAgreementService::AcceptLocally(DeviceAgreementService::CurrentVersion);
     eng::Log::SetQuiet(true);
   }
   ~AnonymousStartTest() override {
@@ -60,9 +63,13 @@ class AnonymousStartTest : public test_support::PlayableShellScene {
     return true;
   }
 
+  // Through start-up; a name question is answered with "Newbie".
   void Start() {
     disp = BuildShellScene();
-    ASSERT_TRUE(FramesUntil([&] { return disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame; }));
+    ASSERT_TRUE(FramesUntil([&] {
+      test_support::AnswerTheNameQuestionIfAsked(harness, "Newbie");
+      return disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame;
+    }));
     harness.StepFrames(2);
     screen = disp->GameControllerSCR;
     driver.Attach(*disp);

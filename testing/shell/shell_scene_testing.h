@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "engine/input/input.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/world_renderer.h"
 #include "src/foundation/game_settings.h"
@@ -37,6 +40,15 @@ inline void ResetShellProcessState() {
   DispatcherScript::ResetForTests();
   UserConf::ResetInstance();
   GameSettings::Standard() = GameSettings();
+}
+
+// A first start asks an unnamed anonymous player for a name; this answers it with `name` when the
+// question shows, and does nothing otherwise.
+inline void AnswerTheNameQuestionIfAsked(qm::testing::Harness& harness, const std::string& name) {
+  eng::GameObject* field = harness.Find("AnonymousNameInput");
+  if (!field || !field->activeInHierarchy()) return;
+  field->GetComponentInChildren<eng::InputField>(true)->SetText(name);
+  if (auto* confirm = harness.FindComponent<eng::Button>("ConfirmAnonymousName")) confirm->onClick.Emit();
 }
 
 class ShellSceneState : public ::testing::Test {

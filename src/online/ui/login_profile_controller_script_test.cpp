@@ -43,7 +43,9 @@ class AccountScreenTest : public testing::OnlineTest {
     DispatcherScript::ResetForTests();
     OnlineServices::Install(&online);
     harness.SetScreen(540, 960, 160);
-    eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1);
+    // A player past the first run: language chosen, device agreement accepted, anonymous name.
+    DeviceAgreementService::AcceptLocally(DeviceAgreementService::CurrentVersion);
+    RegisterAnonymousPlayer("0123456789abcdef0123456789abcdef", "Mira");
   }
   ~AccountScreenTest() override {
     TearDownScene();
@@ -272,7 +274,12 @@ TEST_F(AccountScreenTest, StayLoggedInLastsAcrossARestartOnlyWhenChosen) {
     AuthSession::ResetForTests();
 
     disp = BuildShellScene();
-    ASSERT_TRUE(FramesUntil([&] { return disp->IsStartupComplete(); }, 30));
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+          test_support::AnswerTheNameQuestionIfAsked(harness, "Vera");
+          return disp->IsStartupComplete();
+        },
+        30));
     EXPECT_TRUE(FramesUntil([&] { return AuthSession::Instance().IsLoggedIn() == stay; }, 10));
     harness.StepFrames(30);
     EXPECT_EQ(AuthSession::Instance().IsLoggedIn(), stay);
