@@ -32,7 +32,6 @@ void BarsRuntime::RefreshLevelInfo() {
   } else {
     BarsServices::RefreshLevelInfo();
   }
-  if (AwardsBarController* bar = AwardsBarController::EnsureOn(Dispatcher())) bar->RefreshDisplay();
 }
 
 void BarsRuntime::GameMessageBarRefreshMode() {

@@ -21,7 +21,7 @@ class BarsRuntime : public BarsServices {
   IUpperMenuController* AddUpperMenuController(eng::GameObject& go) override;
   void EnsureSessionComponents(DispatcherScript& disp) override;
   void EnsureBars(DispatcherScript& disp) override;
-  // The upper menu's refresh, which applies the level defaults and redraws the award chips.
+  // The upper menu's refresh: the level defaults, its line and the award chips.
   void RefreshLevelInfo() override;
 
   void GameMessageBarRefreshMode() override;

@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/backend/headless_backend.h"
+#include "engine/input/input.h"
 #include "engine/platform/png.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
@@ -24,6 +26,7 @@
 #include "src/bars/game_message_bar_text_fit.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/installation_services.h"
+#include "src/foundation/ui/mobile_ui_font_scale.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/online/vestro_online_services.h"
 #include "src/puzzle/rules/game_logic.h"
@@ -116,19 +119,29 @@ class BarsSceneTest : public testing::OnlineTest {
 
   // Before the UI is installed, so canvases draw over the world.
   eng::WorldRenderer world{harness.engine()};
+  eng::InputSystem input{harness.engine()};
   VestroOnlineServices online;
   BarsRuntime bars;
 };
 
 TEST_F(BarsSceneTest, TheAwardsBarShowsCoinsAndCollectiblesAndRefreshesOnReconnection) {
-  ListCollectibles({Item("ruby", "Ruby", 6, 2), Item("gold_star", "Gold Star", 3, 1), Item("crown", "Crown", 8, 0)});
+  ListCollectibles({Item("ruby", "Ruby", 6, 2), Item("gold_star", "Gold Star", 3, 1), Item("crown", "Crown", 8, 0),
+                    Item("laurel", "Laurel", 7, 1)});
   server.Hooks().Script("GET", "/static/collectibles/gold_star.png", ScriptedReply::Answer(200, "broken", "image/png"));
+  // Far beyond a picture's byte cap.
+  server.Hooks().Script("GET", "/static/collectibles/laurel.png",
+                        ScriptedReply::Answer(200, std::string(8, '\x89') + std::string(2 << 20, 'x'), "image/png"));
   DispatcherScript* disp = Start();
   ASSERT_TRUE(FramesUntil([&] { return harness.Find("Award_ruby") != nullptr; }));
   EXPECT_EQ(CountOf("coins"), std::to_string(disp->MyUserConf->GetTotalScoreValue()));
   EXPECT_EQ(CountOf("ruby"), "2");
   EXPECT_EQ(CountOf("gold_star"), "1");
   EXPECT_FALSE(harness.Find("Award_crown"));  // none owned
+
+  // A new total, from a win or a synchronised pull, reaches the coins.
+  disp->MyUserConf->MyGameSettings->TotalScore = 321;
+  harness.StepFrames(2);
+  EXPECT_EQ(CountOf("coins"), "321");
 
   // Coins at the right end, then the collectibles leftwards by rating.
   harness.StepFrames(2);
@@ -141,6 +154,7 @@ TEST_F(BarsSceneTest, TheAwardsBarShowsCoinsAndCollectiblesAndRefreshesOnReconne
   EXPECT_EQ(IconOf("Award_ruby")->texture()->width(), 128);
   harness.StepFrames(30);
   EXPECT_EQ(IconOf("Award_gold_star"), Placeholder());
+  EXPECT_EQ(IconOf("Award_laurel"), Placeholder());
   EXPECT_TRUE(IconOf("Award_coins"));
 
   // Offline nothing changes; back online the list is fetched again and drawn.
@@ -213,6 +227,16 @@ TEST_F(BarsSceneTest, TheGalleryListsTheAwardsFullScreenAndCloses) {
   harness.Step();
   EXPECT_FALSE(root->activeInHierarchy());
   EXPECT_FALSE(KolvuDialogInputHub::HasActiveScope());
+
+  // The cancel key closes it as the button does.
+  row->GetComponent<eng::Button>()->onClick.Emit();
+  harness.Step();
+  ASSERT_TRUE(root->activeInHierarchy());
+  input.script().Press(eng::KeyCode::Escape);
+  harness.StepFrames(3);
+  EXPECT_FALSE(root->activeInHierarchy());
+  EXPECT_FALSE(KolvuDialogInputHub::HasActiveScope());
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
 }
 
 TEST_F(BarsSceneTest, TheMessageBarShowsFitsScrollsAndEditsInCreatorMode) {
@@ -281,6 +305,113 @@ TEST_F(BarsSceneTest, TheMessageBarShowsFitsScrollsAndEditsInCreatorMode) {
   harness.SetScreen(1600, 900, 160);
   harness.StepFrames(30);
   Screenshot("bars_creator_1600.png", 1600, 900);
+}
+
+TEST_F(BarsSceneTest, TheListBandHidesBlankTextFitsLongTextAndEditsTheWorkingList) {
+  ListNoCollectibles();
+  DispatcherScript* disp = Start();
+  AwardsBarController* bar = AwardsBarController::EnsureOn(disp);
+  eng::GameObject* band = bar->gameObject()->Find("ListMessage");
+  ASSERT_TRUE(band);
+  const float barWidth = eng::RectTransform::Of(bar->gameObject())->rect().width;
+  const auto width = [&] { return eng::RectTransform::Of(band)->rect().width; };
+  auto* label = band->Find("ReadOnlyScroll/Viewport/Content/ReadOnlyLabel")->GetComponent<eng::UiText>();
+  eng::GameObject* right = band->Find("ScrollRightZone");
+
+  bar->SetListMessage("   ", false);
+  EXPECT_FALSE(band->activeSelf());
+
+  bar->SetListMessage("Spring set", false);
+  EXPECT_TRUE(band->activeSelf());
+  EXPECT_LT(width(), 0.5f * barWidth);
+  EXPECT_FALSE(right->activeSelf());
+  EXPECT_FLOAT_EQ(label->fontSize(), GameMessageBarTextFit::ScaledFontSizeMax());
+  EXPECT_FALSE(label->richText());
+
+  bar->SetListMessage("A list of " + std::string(60, 'm') + " games", false);
+  EXPECT_NEAR(width(), 0.75f * barWidth, 0.5f);
+  EXPECT_TRUE(right->activeSelf());
+  EXPECT_FLOAT_EQ(label->fontSize(), GameMessageBarTextFit::ScaledFontSizeMin());
+  auto* content = eng::RectTransform::Of(band->Find("ReadOnlyScroll/Viewport/Content"));
+  const float view = eng::RectTransform::Of(band->Find("ReadOnlyScroll/Viewport"))->rect().width;
+  right->GetComponent<eng::Button>()->onClick.Emit();
+  EXPECT_NEAR(content->anchoredPosition().x, -0.25f * view, 0.01f);
+  band->Find("ScrollLeftZone")->GetComponent<eng::Button>()->onClick.Emit();
+  band->Find("ScrollLeftZone")->GetComponent<eng::Button>()->onClick.Emit();
+  EXPECT_FLOAT_EQ(content->anchoredPosition().x, 0);
+
+  // Editable, the band stays even when empty, at least as wide as the placeholder's room.
+  bar->SetListMessage(std::nullopt, true);
+  EXPECT_TRUE(band->activeSelf());
+  EXPECT_GE(width(), 96 + 16 - 0.5f);
+  auto* input = band->Find("EditorInput")->GetComponent<eng::InputField>();
+  input->SetText("  Spring set ");
+  EXPECT_EQ(disp->GameListWorking.List.msg, "Spring set");
+  input->SetText("<List Message>");
+  EXPECT_FALSE(disp->GameListWorking.List.msg);
+  EXPECT_FALSE(bar->ListMessageText());
+}
+
+// The list session and the competition session are not built yet: the seam stands in for them.
+class ListPlaySeam final : public BarsServices {
+ public:
+  const GameList* GameListSessionList(int32_t& currentIndex) const override {
+    currentIndex = index;
+    return list.Count() > 0 ? &list : nullptr;
+  }
+  bool CompetitionIsActive() const override { return competing; }
+  GameList list;
+  int32_t index = 0;
+  bool competing = false;
+};
+
+TEST_F(BarsSceneTest, DuringListPlayTheBarShowsThePositionAndHidesARepeatedListMessage) {
+  ListNoCollectibles();
+  DispatcherScript* disp = Start();
+  GameMessageBarController* bar = GameMessageBarController::EnsureOn(disp);
+  ASSERT_TRUE(bar);
+  Game* game = disp->GameControllerSCR->MyGameLogic()->CurrentGame();
+  ListPlaySeam seam;
+  BarsServices::Install(&seam);
+  const auto refresh = [&](int32_t games, int32_t index) {
+    seam.list.games.assign(static_cast<size_t>(games), Game());
+    seam.index = index;
+    bar->RefreshFromGame();
+    harness.StepFrames(1);
+  };
+  const float row = MobileUiFontScale::ScaledTmpFontSize(22) + 4;
+
+  seam.list.msg = "  Spring set ";
+  game->msg = "Spring set";
+  refresh(12, 2);
+  EXPECT_EQ(bar->ReadOnlyLine().label->text(), "");
+  ASSERT_TRUE(bar->ProgressRoot()->activeInHierarchy());
+  EXPECT_EQ(bar->ProgressDropdown()->options().size(), 12u);
+  EXPECT_EQ(bar->ProgressDropdown()->captionText()->text(), "3/12");
+  EXPECT_NEAR(bar->ProgressTemplate()->rect().height, row * 6 + 4, 0.01f);
+  EXPECT_GE(bar->ProgressTemplate()->rect().width, 72);
+
+  game->msg = "spring set";
+  refresh(2, 7);
+  EXPECT_EQ(bar->ReadOnlyLine().label->text(), "spring set");
+  EXPECT_EQ(bar->ProgressDropdown()->value(), 1);
+  EXPECT_EQ(bar->ProgressDropdown()->captionText()->text(), "2/2");
+  EXPECT_NEAR(bar->ProgressTemplate()->rect().height, row * 2 + 4, 0.01f);
+  refresh(2, -3);
+  EXPECT_EQ(bar->ProgressDropdown()->value(), 0);
+
+  // A competition status of blanks counts as none.
+  seam.competing = true;
+  bar->SetCompetitionStatus("   ");
+  EXPECT_EQ(bar->ReadOnlyLine().label->text(), "spring set");
+  bar->SetCompetitionStatus("Daily 2/3");
+  EXPECT_EQ(bar->ReadOnlyLine().label->text(), "Daily 2/3");
+
+  seam.list.games.clear();
+  seam.competing = false;
+  bar->RefreshFromGame();
+  EXPECT_FALSE(bar->ProgressRoot()->activeSelf());
+  BarsServices::Install(&bars);
 }
 
 TEST_F(BarsSceneTest, PlayScreenScreenshots) {

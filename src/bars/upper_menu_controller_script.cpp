@@ -6,6 +6,7 @@
 #include "engine/platform/screen.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
+#include "src/bars/awards_bar_controller.h"
 #include "src/foundation/field_background_config.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
@@ -128,6 +129,8 @@ void UpperMenuControllerScript::RefreshLevelInfo() {
     infoLabel->SetText(HexLocalization::Format("upper_menu.level_score",
                                                {"level", std::to_string(shownLevel), "score", std::to_string(shownScore)}));
   }
+  // The coins on the awards bar are the score too.
+  if (auto* awards = gameObject()->GetComponentInChildren<AwardsBarController>(true)) awards->RefreshDisplay();
 }
 
 void UpperMenuControllerScript::MenuButtonClick() {
