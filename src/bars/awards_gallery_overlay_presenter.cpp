@@ -10,6 +10,7 @@
 #include "engine/ui/ui_text.h"
 #include "src/bars/awards_bar_controller.h"
 #include "src/bars/collectible_image_cache.h"
+#include "src/bars/overlay_list_frame.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
@@ -21,20 +22,6 @@
 #include "src/shell/screen_settings.h"
 
 namespace qm {
-
-namespace {
-
-// Spans `rect` over its parent between the anchors with the given pixel offsets.
-void Anchor(eng::RectTransform* rect, eng::Vec2 anchorMin, eng::Vec2 anchorMax, eng::Vec2 pivot, eng::Vec2 offsetMin,
-            eng::Vec2 offsetMax) {
-  rect->SetAnchorMin(anchorMin);
-  rect->SetAnchorMax(anchorMax);
-  rect->SetPivot(pivot);
-  rect->SetOffsetMin(offsetMin);
-  rect->SetOffsetMax(offsetMax);
-}
-
-}  // namespace
 
 AwardsGalleryOverlayPresenter::AwardsGalleryOverlayPresenter(eng::RectTransform* parentRect, DispatcherScript* dispatcher)
     : parent(parentRect), disp(dispatcher) {}
@@ -50,39 +37,18 @@ void AwardsGalleryOverlayPresenter::EnsureBuilt() {
 void AwardsGalleryOverlayPresenter::BuildUi() {
   if (!parent) return;
   dialogMetrics = DialogLayoutMetrics::Compute(Ratio());
-  eng::RectTransform* rootRt = eng::CreateUiObject("AwardsGalleryRoot", parent.get());
-  rootRt->gameObject()->layer = 5;
-  root = rootRt->gameObject();
-  KolvuUgUiDialogScaffold::EnsureOverlayCanvas(rootRt, AwardsGalleryOverlayLayout::OverlaySortingOrder);
-  Anchor(rootRt, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  auto* shade = rootRt->gameObject()->AddComponent<eng::UiImage>();
-  KolvuUgUiStyles::ApplySolidFill(shade, KolvuUiTheme::PanelBackground);
-  shade->SetRaycastTarget(true);
-
-  contentRt = KolvuUgUiDialogScaffold::CreatePanelRoot(rootRt, "AwardsGalleryPanel");
-  inputScope = KolvuDialogInputScope::Attach(contentRt);
-  inputScope->SetCancelAction([this] { Hide(); });
-
-  titleRt = eng::CreateUiObject("Title", contentRt);
-  Anchor(titleRt, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
-  titleLabel = titleRt->gameObject()->AddComponent<eng::UiText>();
-  titleLabel->SetFont(eng::Font::Default());
-  titleLabel->SetFontStyle(eng::FontStyle::Bold);
-  titleLabel->SetAlignment(eng::HorizontalAlignment::Center, eng::VerticalAlignment::Middle);
-  titleLabel->SetRaycastTarget(false);
-  KolvuUgUiStyles::ApplyTitleLabel(titleLabel);
-
-  scrollHostRt = eng::CreateUiObject("ScrollHost", contentRt);
-  Anchor(scrollHostRt, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  listContent = KolvuUgUiDialogScaffold::CreateScrollArea(scrollHostRt, dialogMetrics, "AwardsScroll", false, inputScope).Content;
-
-  footerRt = eng::CreateUiObject("Footer", contentRt);
-  Anchor(footerRt, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 0});
-  closeButton = KolvuUgUiDialogScaffold::CreateActionButton(footerRt, "CloseAwardsGallery",
-                                                            HexLocalization::Get("dialog.close"), [this] { Hide(); },
-                                                            dialogMetrics, inputScope);
-  Anchor(eng::RectTransform::Of(closeButton->gameObject()), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  inputScope->SetFirstFocus(closeButton);
+  const OverlayListFrame frame =
+      OverlayListFrame::Build(parent.get(), {"AwardsGalleryRoot", "AwardsGalleryPanel", "AwardsScroll", "CloseAwardsGallery"},
+                              AwardsGalleryOverlayLayout::OverlaySortingOrder, dialogMetrics, [this] { Hide(); });
+  root = frame.rootRt->gameObject();
+  contentRt = frame.contentRt;
+  inputScope = frame.inputScope;
+  titleRt = frame.titleRt;
+  titleLabel = frame.titleLabel;
+  scrollHostRt = frame.scrollHostRt;
+  listContent = frame.listContent;
+  footerRt = frame.footerRt;
+  closeButton = frame.closeButton;
 
   ApplyChromeLayout();
   root->SetActive(false);

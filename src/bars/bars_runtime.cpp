@@ -3,12 +3,18 @@
 #include <utility>
 
 #include "src/bars/awards_bar_controller.h"
+#include "src/bars/competition_mailbox_overlay_presenter.h"
+#include "src/bars/competition_mailbox_service.h"
+#include "src/bars/competition_session_controller.h"
 #include "src/bars/game_list_session_controller.h"
 #include "src/bars/game_message_bar_controller.h"
 #include "src/bars/upper_menu_controller_script.h"
 #include "src/shell/dispatcher_script.h"
 
 namespace qm {
+
+BarsRuntime::BarsRuntime() = default;
+BarsRuntime::~BarsRuntime() = default;
 
 IUpperMenuController* BarsRuntime::AddUpperMenuController(eng::GameObject& go) {
   auto* script = go.AddComponent<UpperMenuControllerScript>();
@@ -19,11 +25,20 @@ IUpperMenuController* BarsRuntime::AddUpperMenuController(eng::GameObject& go) {
 void BarsRuntime::EnsureSessionComponents(DispatcherScript& disp) {
   dispatcher = eng::Handle<DispatcherScript>(&disp);
   ListSession(disp);
+  CompetitionSession(disp);
 }
 
 void BarsRuntime::EnsureBars(DispatcherScript& disp) {
   dispatcher = eng::Handle<DispatcherScript>(&disp);
   AwardsBarController::EnsureOn(&disp);
+}
+
+void BarsRuntime::EnsureMailbox(eng::RectTransform* overlayRoot, DispatcherScript& disp) {
+  dispatcher = eng::Handle<DispatcherScript>(&disp);
+  if (!mailbox || mailbox->Dispatcher() != &disp || !mailbox->Root()) {
+    mailbox = std::make_unique<CompetitionMailboxOverlayPresenter>(overlayRoot, &disp, &disp, &CompetitionSession(disp));
+  }
+  mailbox->EnsureBuilt();
 }
 
 void BarsRuntime::RefreshLevelInfo() {
@@ -73,16 +88,59 @@ eng::Routine BarsRuntime::AwardsBarRefreshRoutine(DispatcherScript& disp) {
   return AwardsBarController::RefreshRoutine(&disp);
 }
 
-GameListSessionController& BarsRuntime::ListSession(DispatcherScript& disp) {
-  GameListSessionController* session = listSession.get();
+namespace {
+
+// The session component on the dispatcher's object, added once and bound to the dispatcher.
+template <class Session>
+Session& SessionOn(eng::Handle<Session>& handle, DispatcherScript& disp) {
+  Session* session = handle.get();
   if (!session) {
     eng::GameObject& go = *disp.gameObject();
-    session = go.GetComponent<GameListSessionController>();
-    if (!session) session = go.AddComponent<GameListSessionController>();
-    listSession = eng::Handle<GameListSessionController>(session);
+    session = go.GetComponent<Session>();
+    if (!session) session = go.AddComponent<Session>();
+    handle = eng::Handle<Session>(session);
   }
   session->Init(disp);
   return *session;
+}
+
+}  // namespace
+
+GameListSessionController& BarsRuntime::ListSession(DispatcherScript& disp) { return SessionOn(listSession, disp); }
+
+CompetitionSessionController& BarsRuntime::CompetitionSession(DispatcherScript& disp) {
+  return SessionOn(competitionSession, disp);
+}
+
+bool BarsRuntime::CompetitionIsActive() const {
+  const CompetitionSessionController* session = competitionSession.get();
+  return session && session->IsActive();
+}
+
+std::string BarsRuntime::CompetitionFormatStatusLine() const {
+  const CompetitionSessionController* session = competitionSession.get();
+  return session ? session->FormatStatusLine() : std::string();
+}
+
+void BarsRuntime::CompetitionClear() {
+  if (CompetitionSessionController* session = competitionSession.get()) session->Clear();
+}
+
+eng::Routine BarsRuntime::CompetitionHandleSolveRoutine(Game game, int32_t cUser) {
+  if (CompetitionSessionController* session = competitionSession.get()) {
+    return session->HandleSolveRoutine(std::move(game), cUser);
+  }
+  return BarsServices::CompetitionHandleSolveRoutine(std::move(game), cUser);
+}
+
+eng::Routine BarsRuntime::MailboxRefreshRoutine() { return CompetitionMailboxService::RefreshRoutine(); }
+
+void BarsRuntime::MailboxShow() {
+  if (mailbox) mailbox->Show();
+}
+
+void BarsRuntime::MailboxTickLayout() {
+  if (mailbox) mailbox->TickLayout();
 }
 
 const GameList* BarsRuntime::GameListSessionList(int32_t& currentIndex) const {

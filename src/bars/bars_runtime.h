@@ -1,10 +1,10 @@
 #pragma once
 
 // The bars subsystem behind its seam: the plain upper menu, the awards bar with its gallery, the
-// game message bar and the game-list session. The target bar, the competition session and the
-// mailbox are not here yet; those
-// operations answer as the seam's base.
+// game message bar, the game-list and competition sessions and the competition mailbox. The target
+// bar is not here yet; its operations answer as the seam's base.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,14 +13,20 @@
 
 namespace qm {
 
+class CompetitionMailboxOverlayPresenter;
+class CompetitionSessionController;
 class GameListSessionController;
 class UpperMenuControllerScript;
 
 class BarsRuntime : public BarsServices {
  public:
+  BarsRuntime();
+  ~BarsRuntime() override;
+
   IUpperMenuController* AddUpperMenuController(eng::GameObject& go) override;
   void EnsureSessionComponents(DispatcherScript& disp) override;
   void EnsureBars(DispatcherScript& disp) override;
+  void EnsureMailbox(eng::RectTransform* overlayRoot, DispatcherScript& disp) override;
   // The upper menu's refresh: the level defaults, its line and the award chips.
   void RefreshLevelInfo() override;
 
@@ -34,6 +40,16 @@ class BarsRuntime : public BarsServices {
   void AwardsBarHideGallery() override;
   void AwardsBarSyncListMessage() override;
   eng::Routine AwardsBarRefreshRoutine(DispatcherScript& disp) override;
+
+  bool CompetitionIsActive() const override;
+  std::string CompetitionFormatStatusLine() const override;
+  void CompetitionClear() override;
+  eng::Routine CompetitionHandleSolveRoutine(Game game, int32_t cUser) override;
+
+  eng::Routine MailboxRefreshRoutine() override;
+  void MailboxShow() override;
+  void MailboxTickLayout() override;
+  CompetitionMailboxOverlayPresenter* Mailbox() const { return mailbox.get(); }
 
   const GameList* GameListSessionList(int32_t& currentIndex) const override;
   void GameListClear() override;
@@ -49,10 +65,13 @@ class BarsRuntime : public BarsServices {
  private:
   DispatcherScript* Dispatcher() const { return dispatcher.get(); }
   GameListSessionController& ListSession(DispatcherScript& disp);
+  CompetitionSessionController& CompetitionSession(DispatcherScript& disp);
 
   eng::Handle<UpperMenuControllerScript> upperMenu;
   eng::Handle<DispatcherScript> dispatcher;
   eng::Handle<GameListSessionController> listSession;
+  eng::Handle<CompetitionSessionController> competitionSession;
+  std::unique_ptr<CompetitionMailboxOverlayPresenter> mailbox;
 };
 
 }  // namespace qm

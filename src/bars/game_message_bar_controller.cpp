@@ -256,9 +256,12 @@ void GameMessageBarController::RefreshProgressDropdown(int selectedIndex, int to
   suppressProgressDropdownCallback = false;
 }
 
-void GameMessageBarController::OnProgressDropdownChanged(int) {
-  // Picking a game of the list is the list session's, which is not here yet.
+void GameMessageBarController::OnProgressDropdownChanged(int index) {
   if (suppressProgressDropdownCallback) return;
+  if (BarsServices::Current().GameListSelectGame(index)) return;
+  // Refused: the dropdown goes back to the game being played.
+  int32_t current = 0;
+  if (const GameList* list = PlayedList(current)) RefreshProgressDropdown(current, list->Count());
 }
 
 void GameMessageBarController::RefreshMessageFit() {

@@ -220,6 +220,20 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "awards.coins",
     "awards.gallery_title",
     "dialog.close",
+    "messages.play_status",
+    "messages.title",
+    "messages.empty",
+    "messages.item_detail",
+    "messages.status_not_started",
+    "messages.status_started",
+    "messages.status_finished",
+    "messages.countdown_days",
+    "messages.countdown_hours",
+    "messages.countdown_minutes",
+    "messages.cancel_competition_tooltip",
+    "messages.leave_tournament_tooltip",
+    "competition.period.daily",
+    "competition.period.weekly",
 };
 
 }  // namespace qm

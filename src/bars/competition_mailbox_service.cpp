@@ -1,0 +1,72 @@
+#include "src/bars/competition_mailbox_service.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "src/foundation/installation_services.h"
+#include "src/foundation/online_services.h"
+
+namespace qm {
+
+namespace {
+
+std::vector<CompetitionMailboxService::ActiveCompetition>& Items() {
+  static std::vector<CompetitionMailboxService::ActiveCompetition> items;
+  return items;
+}
+
+void KeepPlayable(std::vector<CompetitionMailboxService::ActiveCompetition> received) {
+  std::vector<CompetitionMailboxService::ActiveCompetition>& items = Items();
+  items.clear();
+  for (auto& item : received) {
+    if (item.HasPlayableTasks()) items.push_back(std::move(item));
+  }
+}
+
+}  // namespace
+
+const std::vector<CompetitionMailboxService::ActiveCompetition>& CompetitionMailboxService::ActiveItems() {
+  return Items();
+}
+
+bool CompetitionMailboxService::HasUnreadMailboxItems() {
+  for (const ActiveCompetition& item : Items()) {
+    if (!item.started_at) return true;
+  }
+  return false;
+}
+
+eng::Routine CompetitionMailboxService::RefreshRoutine(std::function<void(bool)> onDone) {
+  OnlineServices& online = OnlineServices::Current();
+  bool replaced = false;
+  if (!online.IsOnline()) {
+    replaced = false;
+  } else if (online.IsLoggedIn() || AnonymousUserService::IsAnonymousActive()) {
+    struct Outcome {
+      bool success = false;
+      std::optional<std::vector<ActiveCompetition>> list;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    co_await CompetitionApi::GetActive([outcome](ApiResult result, std::optional<std::vector<ActiveCompetition>> list) {
+      outcome->success = result.Success;
+      outcome->list = std::move(list);
+    });
+    if (outcome->success && outcome->list) {
+      KeepPlayable(std::move(*outcome->list));
+      replaced = true;
+    }
+  } else {
+    Items().clear();
+    replaced = true;
+  }
+  if (onDone) onDone(replaced);
+}
+
+void CompetitionMailboxService::ReplaceItemsForTests(std::vector<ActiveCompetition> items) {
+  KeepPlayable(std::move(items));
+}
+
+void CompetitionMailboxService::ResetForTests() { Items().clear(); }
+
+}  // namespace qm
