@@ -234,6 +234,9 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "messages.leave_tournament_tooltip",
     "competition.period.daily",
     "competition.period.weekly",
+    "game.allowed_numbers_tooltip",
+    "game.level_tooltip",
+    "game.representation_tooltip",
 };
 
 }  // namespace qm
