@@ -27,6 +27,7 @@
 #include "src/foundation/ui/kolvu_ug_ui_styles.h"
 #include "src/foundation/ui/kolvu_ui_theme.h"
 #include "src/foundation/ui/virtual_screen_ui_layout.h"
+#include "src/foundation/virtual_screen.h"
 #include "src/puzzle/rules/bars_services.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/end_of_game.h"
@@ -94,7 +95,10 @@ CountdownClockState& CountdownState() {
 
 Layout::RowMetrics Layout::Compute(const DialogLayoutMetrics& m) {
   RowMetrics r;
-  const float w = m.VirtualScreenWidth;
+  // The column's width in the canvas units the row is laid out in (the metrics give it in pixels).
+  const float scale = VirtualScreenMetrics::ComputeCanvasScaleFactor(static_cast<float>(eng::Screen::width()),
+                                                                     static_cast<float>(eng::Screen::height()));
+  const float w = m.VirtualScreenWidth / std::max(scale, 0.01f);
   r.RowHeight = RowHeightButtonMultiplier * m.ButtonHeight;
   r.Padding = std::max(m.Spacing, RowPaddingMinFraction * r.RowHeight);
   r.InnerHeight = std::max(1.0f, r.RowHeight - 2 * r.Padding);
@@ -349,6 +353,8 @@ void CompetitionMailboxOverlayPresenter::CreateCompetitionRow(const ActiveCompet
   size->SetMinHeight(rm.RowHeight);
   size->SetPreferredHeight(rm.RowHeight);
   size->SetFlexibleHeight(0);
+  // The list's column leaves each row's height to the row.
+  row->SetSizeWithCurrentAnchors(eng::Axis::Vertical, rm.RowHeight);
   row->gameObject()->AddComponent<eng::RectMask2D>();
 
   const int padding = static_cast<int>(eng::RoundHalfEven(rm.Padding));
@@ -534,10 +540,14 @@ eng::Routine CompetitionMailboxOverlayPresenter::StartCompetitionRoutine(int32_t
     std::optional<CompetitionApi::StartResult> record;
   };
   auto outcome = std::make_shared<Outcome>();
-  co_await CompetitionApi::Start(competitionId, [outcome](ApiResult result, std::optional<CompetitionApi::StartResult> record) {
-    outcome->result = std::move(result);
-    outcome->record = std::move(record);
-  });
+  // Routines are built before they are awaited: GCC 12 mishandles temporaries inside a co_await
+  // expression.
+  eng::Routine request =
+      CompetitionApi::Start(competitionId, [outcome](ApiResult result, std::optional<CompetitionApi::StartResult> record) {
+        outcome->result = std::move(result);
+        outcome->record = std::move(record);
+      });
+  co_await std::move(request);
   auto alive = weak.lock();
   if (!alive || !*alive || !dispHandle) co_return;
   const CompetitionApi::StartResult* start = outcome->result.Success && outcome->record ? &*outcome->record : nullptr;
@@ -552,20 +562,24 @@ eng::Routine CompetitionMailboxOverlayPresenter::StartCompetitionRoutine(int32_t
   dispatcher->PendingPresetGame = *start->game->task;
   EndOfGameOverlayController::HideHostedUnder(dispatcher->gameObject());
   dispatcher->SetMainStateGameMode(MainStateType::NewGame, GameModeType::Vezuzazuv);
-  co_await CompetitionSessionController::RefreshUiRoutine(dispatcher);
+  eng::Routine refresh = CompetitionSessionController::RefreshUiRoutine(dispatcher);
+  co_await std::move(refresh);
 }
 
 eng::Routine CompetitionMailboxOverlayPresenter::CancelCompetitionRoutine(int32_t competitionId) {
   if (!IsServerReachable()) co_return;
   auto result = std::make_shared<ApiResult>();
-  co_await ListActionRoutine(CompetitionApi::Cancel(competitionId, ResultInto(result)), result, "Cancel competition failed: ");
+  eng::Routine action =
+      ListActionRoutine(CompetitionApi::Cancel(competitionId, ResultInto(result)), result, "Cancel competition failed: ");
+  co_await std::move(action);
 }
 
 eng::Routine CompetitionMailboxOverlayPresenter::UnsubscribeTournamentRoutine(int32_t tournamentId) {
   if (!IsServerReachable() || tournamentId <= 0) co_return;
   auto result = std::make_shared<ApiResult>();
-  co_await ListActionRoutine(CompetitionApi::UnsubscribeTournament(tournamentId, ResultInto(result)), result,
-                             "Unsubscribe tournament failed: ");
+  eng::Routine action = ListActionRoutine(CompetitionApi::UnsubscribeTournament(tournamentId, ResultInto(result)), result,
+                                          "Unsubscribe tournament failed: ");
+  co_await std::move(action);
 }
 
 eng::Routine CompetitionMailboxOverlayPresenter::ListActionRoutine(eng::Routine request, std::shared_ptr<ApiResult> result,
@@ -577,7 +591,8 @@ eng::Routine CompetitionMailboxOverlayPresenter::ListActionRoutine(eng::Routine 
     co_return;
   }
   if (auto alive = weak.lock(); !alive || !*alive) co_return;
-  co_await CompetitionSessionController::RefreshUiRoutine(disp);
+  eng::Routine refresh = CompetitionSessionController::RefreshUiRoutine(disp);
+  co_await std::move(refresh);
   if (auto alive = weak.lock(); alive && *alive) RebuildList();
 }
 

@@ -37,29 +37,36 @@ bool CompetitionMailboxService::HasUnreadMailboxItems() {
   return false;
 }
 
+namespace {
+
+struct ActiveOutcome {
+  bool success = false;
+  std::optional<std::vector<CompetitionMailboxService::ActiveCompetition>> list;
+};
+
+}  // namespace
+
 eng::Routine CompetitionMailboxService::RefreshRoutine(std::function<void(bool)> onDone) {
   OnlineServices& online = OnlineServices::Current();
-  bool replaced = false;
   if (!online.IsOnline()) {
-    replaced = false;
-  } else if (online.IsLoggedIn() || AnonymousUserService::IsAnonymousActive()) {
-    struct Outcome {
-      bool success = false;
-      std::optional<std::vector<ActiveCompetition>> list;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    co_await CompetitionApi::GetActive([outcome](ApiResult result, std::optional<std::vector<ActiveCompetition>> list) {
-      outcome->success = result.Success;
-      outcome->list = std::move(list);
-    });
-    if (outcome->success && outcome->list) {
-      KeepPlayable(std::move(*outcome->list));
-      replaced = true;
-    }
-  } else {
-    Items().clear();
-    replaced = true;
+    if (onDone) onDone(false);
+    co_return;
   }
+  if (!online.IsLoggedIn() && !AnonymousUserService::IsAnonymousActive()) {
+    Items().clear();
+    if (onDone) onDone(true);
+    co_return;
+  }
+  auto outcome = std::make_shared<ActiveOutcome>();
+  // Built before it is awaited: GCC 12 mishandles temporaries inside a co_await expression.
+  eng::Routine request =
+      CompetitionApi::GetActive([outcome](ApiResult result, std::optional<std::vector<ActiveCompetition>> list) {
+        outcome->success = result.Success;
+        outcome->list = std::move(list);
+      });
+  co_await std::move(request);
+  const bool replaced = outcome->success && outcome->list;
+  if (replaced) KeepPlayable(std::move(*outcome->list));
   if (onDone) onDone(replaced);
 }
 

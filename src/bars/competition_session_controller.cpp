@@ -90,11 +90,14 @@ eng::Routine CompetitionSessionController::SolveRoutine(eng::Handle<CompetitionS
     std::optional<CompetitionApi::SolveResult> record;
   };
   auto outcome = std::make_shared<Outcome>();
-  co_await CompetitionApi::Solve(s->competitionId, s->currentSeq, &solvedGame,
-                                 [outcome](ApiResult result, std::optional<CompetitionApi::SolveResult> record) {
-                                   outcome->result = std::move(result);
-                                   outcome->record = std::move(record);
-                                 });
+  // Routines are built before they are awaited: GCC 12 mishandles temporaries inside a co_await
+  // expression.
+  eng::Routine request = CompetitionApi::Solve(s->competitionId, s->currentSeq, &solvedGame,
+                                               [outcome](ApiResult result, std::optional<CompetitionApi::SolveResult> record) {
+                                                 outcome->result = std::move(result);
+                                                 outcome->record = std::move(record);
+                                               });
+  co_await std::move(request);
   s = self.get();
   if (!s) co_return;
   s->solvePending = false;
@@ -115,7 +118,8 @@ eng::Routine CompetitionSessionController::SolveRoutine(eng::Handle<CompetitionS
     s->Clear();
     if (AwardsBarController* bar = AwardsBarController::EnsureOn(disp)) bar->RefreshDisplay();
     eng::Handle<DispatcherScript> dispHandle(disp);
-    co_await RefreshUiRoutine(disp);
+    eng::Routine refresh = RefreshUiRoutine(disp);
+    co_await std::move(refresh);
     if (!dispHandle) co_return;
     disp->PendingPresetGame.reset();
     disp->SetMainStateGameMode(MainStateType::NewGame, GameModeType::Vezuzazuv);
@@ -136,7 +140,8 @@ eng::Routine CompetitionSessionController::SolveRoutine(eng::Handle<CompetitionS
 
 eng::Routine CompetitionSessionController::RefreshUiRoutine(DispatcherScript* dispatcher) {
   if (!dispatcher) co_return;
-  co_await dispatcher->RefreshCompetitionUiRoutine();
+  eng::Routine refresh = dispatcher->RefreshCompetitionUiRoutine();
+  co_await std::move(refresh);
 }
 
 }  // namespace qm

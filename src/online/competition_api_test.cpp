@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "src/foundation/installation_services.h"
@@ -187,22 +184,6 @@ class CompetitionApiTest : public testing::OnlineTest {
     }
     return nullptr;
   }
-
-  // The solution the content's pool holds for a task of its level.
-  static Game Solved(const Game& task, int level) {
-    std::ifstream in(std::string(QM_SERVER_CONTENT_DIR) + "/competition-games/level-" + std::to_string(level) + ".json");
-    std::stringstream text;
-    text << in.rdbuf();
-    Game game = task;
-    const nlohmann::json pool = nlohmann::json::parse(text.str());
-    for (const auto& pooled : pool["games"]) {
-      if (pooled["t"].get<GameEntries>() == task.t && pooled["s"].get<GameEntries>() == task.s) {
-        game.sol = pooled["sol"].get<GameEntries>();
-      }
-    }
-    EXPECT_TRUE(game.sol) << "no pool game for the task";
-    return game;
-  }
 };
 
 TEST_F(CompetitionApiTest, AnAnonymousPlayerWinsACompetitionAndOwnsItsPrize) {
@@ -230,7 +211,7 @@ TEST_F(CompetitionApiTest, AnAnonymousPlayerWinsACompetitionAndOwnsItsPrize) {
   std::optional<CompetitionApi::SolveResult> solved;
   for (int seq = 1; seq <= 3; ++seq) {
     ASSERT_TRUE(next && next->task) << seq;
-    const Game game = Solved(*next->task, 1);
+    const Game game = testing::PoolSolution(*next->task, 1);
     solved = RunForRecord<CompetitionApi::SolveResult>(
                  [&](auto done) { return CompetitionApi::Solve(id, seq, &game, done); })
                  .second;

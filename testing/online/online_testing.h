@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <utility>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "src/online/vestro_api_client.h"
 #include "src/online/vestro_api_config.h"
 #include "src/online/vestro_connectivity_service.h"
+#include "src/puzzle/record/game.h"
 #include "testing/engine/scratch_dir_testing.h"
 #include "testing/harness.h"
 #include "testing/server/test_server.h"
@@ -30,6 +33,22 @@
 namespace qm::testing {
 
 class RoutineHost final : public eng::Component {};
+
+// `task` with the solution the server content's pool holds for it at `level`.
+inline Game PoolSolution(const Game& task, int level) {
+  std::ifstream in(std::string(QM_SERVER_CONTENT_DIR) + "/competition-games/level-" + std::to_string(level) + ".json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Game game = task;
+  const nlohmann::json pool = nlohmann::json::parse(text.str());
+  for (const auto& pooled : pool["games"]) {
+    if (pooled["t"].get<GameEntries>() == task.t && pooled["s"].get<GameEntries>() == task.s) {
+      game.sol = pooled["sol"].get<GameEntries>();
+    }
+  }
+  EXPECT_TRUE(game.sol) << "no pool game for the task";
+  return game;
+}
 
 class OnlineTest : public ::testing::Test {
  public:
