@@ -55,6 +55,8 @@ class CompetitionSceneTest : public testing::OnlineTest {
     harness.SetScreen(540, 960, 160);
     // The server dates its periods by the real clock.
     harness.wallClock().Set(std::chrono::system_clock::now());
+    // A player past the first-run language choice.
+    eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1);
     eng::PlayerPrefs::SetString(AnonymousUserService::InstallationIdKey, kInstallation);
     AnonymousUserService::ApplyRegistration("Mira", "Mira#1");
     const testing::ApiClient api(server);
