@@ -1,7 +1,6 @@
 #include "src/bars/competition_mailbox_overlay_presenter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -55,10 +54,6 @@ int32_t GamesTotalOf(const CompetitionApi::ActiveCompetition& item) { return ite
 
 CompetitionApi::ResultCallback ResultInto(std::shared_ptr<ApiResult> into) {
   return [into = std::move(into)](ApiResult r) { *into = std::move(r); };
-}
-
-std::string DetailOrUnknown(const ApiResult& result) {
-  return result.ErrorDetail.empty() ? std::string("unknown") : result.ErrorDetail;
 }
 
 // Hover and press on an action button show its tooltip; leaving hides it.
@@ -553,7 +548,7 @@ eng::Routine CompetitionMailboxOverlayPresenter::StartCompetitionRoutine(int32_t
   const CompetitionApi::StartResult* start = outcome->result.Success && outcome->record ? &*outcome->record : nullptr;
   CompetitionSessionController* running = session.get();
   if (!start || !start->game || !start->game->task || !running) {
-    eng::Log::Warning("Competition start failed: " + DetailOrUnknown(outcome->result));
+    eng::Log::Warning("Competition start failed: " + CompetitionSessionController::ErrorDetailOrUnknown(outcome->result));
     co_return;
   }
   // A competition is another kind of play: a list being played ends here.
@@ -587,7 +582,7 @@ eng::Routine CompetitionMailboxOverlayPresenter::ListActionRoutine(eng::Routine 
   std::weak_ptr<CompetitionMailboxOverlayPresenter*> weak = self;
   co_await std::move(request);
   if (!result->Success) {
-    eng::Log::Warning(failurePrefix + DetailOrUnknown(*result));
+    eng::Log::Warning(failurePrefix + CompetitionSessionController::ErrorDetailOrUnknown(*result));
     co_return;
   }
   if (auto alive = weak.lock(); !alive || !*alive) co_return;

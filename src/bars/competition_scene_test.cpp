@@ -161,6 +161,8 @@ TEST_F(CompetitionSceneTest, ACompetitionFromTheMailboxIsPlayedToItsPrize) {
     ASSERT_EQ(disp->MainState(), MainStateType::OuterGame) << "game " << seq << " won on the board";
     EXPECT_EQ(disp->MyUserConf->GetTotalScoreValue(), score) << "competition games earn no points";
     EXPECT_FALSE(EndOfGameOverlayController::IsOpenUnder(disp->gameObject())) << "no end-of-game overlay";
+    Frames(60);
+    EXPECT_EQ(Session().CurrentSeq(), seq) << "the next game waits for the fanfare's end";
     if (seq < 3) {
       ASSERT_TRUE(FramesUntil([&] { return Session().CurrentSeq() == seq + 1 && disp->MainState() == MainStateType::InGame; }, 20))
           << seq;
@@ -196,7 +198,32 @@ TEST_F(CompetitionSceneTest, CancelAndLeaveFromTheMailbox) {
   OpenMailbox();
   ASSERT_TRUE(Row(dailyId) && Row(weeklyId));
 
-  Tap(Row(dailyId)->Find("Action_X"));
+  // Hovering shows the tooltip for 2.5 s, leaving hides it at once.
+  eng::GameObject* cancel = Row(dailyId)->Find("Action_X");
+  const eng::Vec2 cancelAt = eng::RectTransform::Of(cancel)->worldRect().center();
+  input.script().MoveMouse(cancelAt);
+  Frames(2);
+  ASSERT_TRUE(Mailbox().Tooltip());
+  EXPECT_TRUE(Mailbox().Tooltip()->activeSelf());
+  EXPECT_EQ(Mailbox().Tooltip()->Find("Label")->GetComponent<eng::UiText>()->text(), "Cancel this competition");
+  Frames(140);
+  EXPECT_TRUE(Mailbox().Tooltip()->activeSelf());
+  Frames(20);
+  EXPECT_FALSE(Mailbox().Tooltip()->activeSelf()) << "gone after 2.5 s";
+  input.script().MoveMouse({cancelAt.x, cancelAt.y + 400});
+  Frames(1);
+  input.script().MoveMouse(cancelAt);
+  Frames(2);
+  EXPECT_TRUE(Mailbox().Tooltip()->activeSelf());
+  input.script().MoveMouse({cancelAt.x, cancelAt.y + 400});
+  Frames(2);
+  EXPECT_FALSE(Mailbox().Tooltip()->activeSelf()) << "leaving hides it";
+  // A competition without tournament has nothing to leave.
+  const size_t requests = server.Hooks().Requests().size();
+  ASSERT_TRUE(RunToEnd(Mailbox().UnsubscribeTournamentRoutine(0)));
+  EXPECT_EQ(server.Hooks().Requests().size(), requests);
+
+  Tap(cancel);
   ASSERT_TRUE(FramesUntil([&] { return !Listed("daily_easy"); }));
   Frames(2);
   EXPECT_FALSE(Row(dailyId)) << "its row is gone";
@@ -250,6 +277,12 @@ TEST_F(CompetitionSceneTest, AFailedRefreshKeepsTheListAndAFailedSolveKeepsTheGa
   EXPECT_FALSE(Session().IsSolvePending());
   EXPECT_EQ(disp->MainState(), MainStateType::OuterGame) << "the solved board stays, no new game";
   EXPECT_EQ(Board().s, task.s);
+
+  // The mailbox over a running competition hides the bars; closing it brings the status line back.
+  OpenMailbox();
+  EXPECT_FALSE(harness.Find("GameMessageBar")->activeSelf());
+  Tap(harness.Find("CloseMailbox"));
+  EXPECT_TRUE(MessageBarShows(Session().FormatStatusLine()));
 
   // The menu's new game ends the session.
   disp->MenuControllerSCR->NewGame();

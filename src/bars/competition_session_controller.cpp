@@ -14,13 +14,9 @@
 
 namespace qm {
 
-namespace {
-
-std::string ErrorDetailOrUnknown(const ApiResult& result) {
+std::string CompetitionSessionController::ErrorDetailOrUnknown(const ApiResult& result) {
   return result.ErrorDetail.empty() ? std::string("unknown") : result.ErrorDetail;
 }
-
-}  // namespace
 
 void CompetitionSessionController::Begin(int32_t id, int32_t firstSeq, const std::optional<std::string>& name,
                                          const std::optional<std::string>& key, int32_t total) {

@@ -40,6 +40,9 @@ class CompetitionSessionController final : public eng::Component {
   // Whether `result` ends the series that stood at `currentSeq` of `sessionTotal` games.
   static bool IsCompetitionFinished(const CompetitionApi::SolveResult* result, int32_t currentSeq, int32_t sessionTotal);
 
+  // What the warnings of failed competition requests end with.
+  static std::string ErrorDetailOrUnknown(const ApiResult& result);
+
   // Started on the dispatcher when the last target of a competition game is reached; `cUser` is
   // not read.
   eng::Routine HandleSolveRoutine(Game solvedGame, int32_t cUser);

@@ -9,7 +9,9 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/world/world_renderer.h"
+#include "engine/ui/dropdown.h"
 #include "src/bars/bars_runtime.h"
+#include "src/bars/game_message_bar_controller.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/string_store.h"
 #include "src/foundation/user_conf.h"
@@ -249,6 +251,33 @@ TEST_F(GameListSessionTest, OnlyAListFromTheLibraryIsWrittenBackAndOnlyWhileItsE
   EXPECT_FALSE(Session().SourcePath());
   WinAndWaitForTheNext();
   EXPECT_EQ(disp->MyUserConf->GetUserGamesJson(), before);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST_F(GameListSessionTest, TheProgressDropdownPicksAGameAndGoesBackWhenRefused) {
+  Start();
+  Begin(MakeList(3));
+  auto* bar = harness.FindComponent<GameMessageBarController>("GameMessageBar");
+  ASSERT_TRUE(bar && bar->ProgressDropdown());
+  eng::Dropdown& dropdown = *bar->ProgressDropdown();
+  EXPECT_EQ(dropdown.value(), 0);
+  dropdown.SetValue(2);
+  harness.StepFrames(3);
+  EXPECT_EQ(Session().CurrentIndex(), 2);
+  EXPECT_EQ(BoardTask(), solved[2].s);
+  EXPECT_EQ(dropdown.value(), 2);
+
+  // During the pause after a solve a pick is refused and the dropdown shows the game played.
+  driver.Win(solved[2]);
+  ASSERT_TRUE(Session().IsAdvancing());
+  dropdown.SetValue(1);
+  EXPECT_EQ(dropdown.value(), 2);
+  EXPECT_EQ(Session().CurrentIndex(), 2);
 }
 
 }  // namespace
