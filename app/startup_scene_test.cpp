@@ -32,7 +32,9 @@
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/selectable.h"
+#include "src/shell/settings_controller_script.h"
 #include "src/shell/shell_scene.h"
 #include "src/shell/startup_flow_controller.h"
 #include "testing/foundation/temp_dir_testing.h"
@@ -176,6 +178,29 @@ TEST_F(StartupScene, AFreshDataFolderWalksEveryStepAndASecondStartSkipsTheFirstR
     EXPECT_EQ(std::find(again.begin(), again.end(), step), again.end()) << step;
   }
   EXPECT_EQ(again.back(), "Startup: complete.");
+}
+
+// Settings saved on the settings screen are those of the next start, language included.
+TEST_F(StartupScene, SettingsSavedOnTheScreenAreThoseOfTheNextStart) {
+  Launch();
+  RunUntilStarted();
+  disp->ShowOnly(disp->SettingsControllerGO);
+  harness->StepFrames(2);
+  SettingsControllerScript& settings = *disp->SettingsControllerSCR;
+  settings.LanguageDropdown()->SetValue(4);  // fr
+  settings.GameLevelDropdown()->SetValue(6);
+  settings.SoundEffectsVolumeSlider()->SetValue(30);
+  settings.SaveButton()->onClick.Emit();
+  harness->StepFrames(2);
+  ASSERT_FALSE(disp->SettingsControllerGO->activeSelf());
+
+  Launch();
+  RunUntilStarted();
+  const GameSettings& loaded = *disp->MyUserConf->MyGameSettings;
+  EXPECT_EQ(loaded.LanguageCode, "fr");
+  EXPECT_EQ(HexLocalization::CurrentLanguageCode(), "fr");
+  EXPECT_EQ(loaded.CurrentGameLevel, 7);
+  EXPECT_EQ(loaded.SoundEffectsVolumePercent, 30);
 }
 
 TEST_F(StartupScene, EveryWayOutDropsTheCurtainThenEndsTheApp) {

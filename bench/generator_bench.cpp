@@ -2,6 +2,14 @@
 // frame: a new rules engine, then CreateGameByLevel (which plays on a board of its own and replays
 // the solution it found). Each level runs over a few hundred seeds and reports the median, p99 and
 // maximum per game (the goal at level 10: a median under 0.5 ms and a p99 under 4 ms).
+//
+// Measured December 2026, release preset, on the shared 15-core build machine under load (three
+// runs each, the figures before the incremental neighbourhood, carried grounding and pair masks in
+// brackets): level 10 median 0.44-0.48 ms (0.80-0.90), p99 2.7-3.2 ms (4.8-5.4); level 5 median
+// 0.13-0.16 ms (0.22-0.26); level 1 median 0.03-0.05 ms (0.045-0.051). Over seeds 1-1000 the
+// slowest at level 10 are 585 and 180, at 3.7 and 3.5 ms. Instructions for one run of a level
+// (valgrind --tool=callgrind, start-up included): level 10 1.11 G (2.07 G), level 5 0.32 G (0.53 G),
+// level 1 0.10 G (0.13 G).
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -1063,7 +1065,14 @@ bool GameServer::Start() {
   port_ = config_.port == 0 ? http_->bind_to_any_port(config_.host) : (http_->bind_to_port(config_.host, config_.port) ? config_.port : -1);
   if (port_ <= 0) return false;
   WidenBacklog(port_);
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([this, ended] {
+    http_->listen_after_bind();
+    *ended = true;
+  });
+  // A stop before the loop runs would be lost (the library ignores it) and Stop() would wait for
+  // ever; a server stopped right after its start (short tests) hit that.
+  while (!http_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   routes_->Log("quelmira-server listening on " + RootUrl());
   return true;
 }

@@ -15,6 +15,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A stop right after the start used to be lost when the listening loop had not begun yet, and
+// the stop then waited for ever.
+TEST(ServerLifecycle, AStopRightAfterTheStartEnds) {
+  const fs::path dir = fs::temp_directory_path() / ("qm_server_stop_" + std::to_string(::getpid()));
+  ServerConfig config;
+  config.dataDir = dir / "data";
+  config.contentDir = QM_SERVER_CONTENT_DIR;
+  config.passwordCost = PasswordCost::Minimum();
+  config.log = [](std::string_view) {};
+  for (int i = 0; i < 20; ++i) {
+    GameServer server(config);
+    ASSERT_TRUE(server.Start());
+    server.Stop();
+  }
+  fs::remove_all(dir);
+}
+
 TEST(Tls, ServesHttpsWithTheGivenCertificate) {
   const fs::path dir = fs::temp_directory_path() / ("qm_server_tls_" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -63,16 +63,7 @@ class BarsSceneTest : public testing::OnlineTest {
     OnlineServices::Install(&online);
     BarsServices::Install(&bars);
     harness.SetScreen(540, 960, 160);
-    // A registered anonymous player.
-    // A player past the first-run language choice.
-    eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1);
-    eng::PlayerPrefs::SetString(AnonymousUserService::InstallationIdKey, kInstallation);
-    AnonymousUserService::ApplyRegistration("Mira", "Mira#1");
-    const testing::ApiClient api(server);
-    EXPECT_EQ(api.Call("POST", "/anonymous/register?app=quelmira",
-                       json{{"installation_id", kInstallation}, {"short_name", "Mira"}}.dump())
-                  .status,
-              200);
+    RegisterAnonymousPlayer(kInstallation, "Mira");
   }
   ~BarsSceneTest() override {
     test_support::ResetShellProcessState();

@@ -55,15 +55,7 @@ class CompetitionSceneTest : public testing::OnlineTest {
     harness.SetScreen(540, 960, 160);
     // The server dates its periods by the real clock.
     harness.wallClock().Set(std::chrono::system_clock::now());
-    // A player past the first-run language choice.
-    eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1);
-    eng::PlayerPrefs::SetString(AnonymousUserService::InstallationIdKey, kInstallation);
-    AnonymousUserService::ApplyRegistration("Mira", "Mira#1");
-    const testing::ApiClient api(server);
-    EXPECT_EQ(api.Call("POST", "/anonymous/register?app=quelmira",
-                       json{{"installation_id", kInstallation}, {"short_name", "Mira"}}.dump())
-                  .status,
-              200);
+    RegisterAnonymousPlayer(kInstallation, "Mira");
   }
   ~CompetitionSceneTest() override {
     test_support::ResetShellProcessState();

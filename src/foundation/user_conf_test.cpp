@@ -404,6 +404,26 @@ TEST_F(UserConfTest, RestoreLeavesNothingOfTheAccountWhereTheSnapshotHadNoKey) {
   EXPECT_EQ(conf().MyUserGames.Load("Tavrimel/g"), std::nullopt);
 }
 
+// Mend: once the backups hold the device's data, the main keys may hold an account's; a second
+// snapshot (a restart with a remembered login) must not copy those over the device's data.
+TEST_F(UserConfTest, AHeldSnapshotIsNotTakenAgainUntilItIsRestored) {
+  conf().LoadGameSettings();
+  PlayerPrefs::SetString("GAME_SETTINGS", R"({"CurrentGameLevel":3})");
+  conf().SaveLocalSnapshot();
+  EXPECT_TRUE(conf().HasLocalSnapshot());
+  conf().ApplyServerPrefs(R"({"CurrentGameLevel":9})", kTreeWithOneGame, 90);
+  conf().SaveLocalSnapshot();
+  EXPECT_EQ(PlayerPrefs::GetString("LOCAL_GAME_SETTINGS_BACKUP"), R"({"CurrentGameLevel":3})");
+  EXPECT_FALSE(PlayerPrefs::HasKey("LOCAL_USER_GAMES_BACKUP"));
+
+  conf().RestoreLocalSnapshot();
+  EXPECT_FALSE(conf().HasLocalSnapshot());
+  EXPECT_EQ(GameSettings::Standard().CurrentGameLevel, 3);
+  EXPECT_FALSE(PlayerPrefs::HasKey("USER_GAMES"));
+  conf().SaveLocalSnapshot();  // the device's own data again
+  EXPECT_EQ(PlayerPrefs::GetString("LOCAL_GAME_SETTINGS_BACKUP"), R"({"CurrentGameLevel":3})");
+}
+
 TEST_F(UserConfTest, PendingOfflineCopyIsAppliedForAKnownAccount) {
   conf().ApplyOfflineCacheIfPending();
   online_.currentUser = ApiUserProfileResponse{};

@@ -53,6 +53,13 @@ void TakeOverAnonymousScore(UserConf& userConf, int64_t total) {
   userConf.ClearLocalTotalScoreKey();
 }
 
+// Keeps the record an anonymous-player call delivers. Callbacks and other objects that need
+// destroying are named before a co_await, never built in its expression (GCC 12 destroys such
+// temporaries twice).
+AnonymousUserApi::UserCallback KeepUser(std::shared_ptr<std::optional<ApiAnonymousUserResponse>> into) {
+  return [into](ApiResult, std::optional<ApiAnonymousUserResponse> user) { *into = std::move(user); };
+}
+
 void RefreshUpperMenu(DispatcherScript* disp) {
   if (disp && disp->UpperMenuControllerSCR) disp->UpperMenuControllerSCR->RefreshLevelInfo();
 }
@@ -70,7 +77,6 @@ eng::Routine AccountFlows::LoginRoutine(DispatcherScript* disp, UserConf* userCo
   }
   const std::string trimmed(TrimWhiteSpace(login));
   auto answer = std::make_shared<ApiResult>();
-  // Braced temporaries stay out of co_await expressions (GCC 12 destroys them twice).
   const ApiLoginRequest request{trimmed, password};
   co_await SendForResult("POST", "/auth/login", request.ToJson(), false, answer);
   const auto tokens = answer->Success ? ApiTokenResponse::FromJson(answer->Body) : std::nullopt;
@@ -91,6 +97,9 @@ eng::Routine AccountFlows::LoginRoutine(DispatcherScript* disp, UserConf* userCo
   session.ExitOfflineSession();
 
   co_await UserPrefsSyncService::FetchCurrentUserRoutine();
+  // The anonymous total lives in the settings record until the pull replaces it.
+  std::optional<int64_t> anonymousTotal;
+  if (AnonymousUserService::IsRegistered() && userConf->MyGameSettings) anonymousTotal = userConf->GetTotalScoreValue();
   userConf->SaveLocalSnapshot();
   const bool import = session.PendingLocalImport();
   auto sync = std::make_shared<SyncOutcome>();
@@ -99,7 +108,7 @@ eng::Routine AccountFlows::LoginRoutine(DispatcherScript* disp, UserConf* userCo
     (import ? outcome.importFailed : outcome.syncFailed) = true;
     outcome.syncError = sync->error;
   }
-  co_await MergeAnonymousIntoAccountRoutine(userConf);
+  co_await MergeAnonymousIntoAccountRoutine(userConf, anonymousTotal);
   if (disp) co_await disp->ShowAccountAgreementIfNeeded();
   RefreshUpperMenu(disp);
   outcome.outcome = LoginOutcome::LoggedIn;
@@ -132,12 +141,13 @@ eng::Routine AccountFlows::LogoutRoutine(DispatcherScript* disp, UserConf* userC
   if (onDone) onDone(true);
 }
 
-eng::Routine AccountFlows::MergeAnonymousIntoAccountRoutine(UserConf* userConf) {
+eng::Routine AccountFlows::MergeAnonymousIntoAccountRoutine(UserConf* userConf, std::optional<int64_t> anonymousTotal) {
   const std::string id = AnonymousUserService::InstallationId();
   if (id.empty()) co_return;
   if (AnonymousUserService::IsRegistered() && userConf->MyGameSettings && VestroConnectivityService::IsOnline()) {
-    // The pull or import has run: the score sent is the account's.
-    co_await AnonymousUserApi::PutScore(id, userConf->GetTotalScoreValue(), nullptr);
+    // Not the account's total, which the pull has just put locally: that would overwrite the
+    // anonymous player's on the server and the merge would move nothing.
+    co_await AnonymousUserApi::PutScore(id, anonymousTotal.value_or(userConf->GetTotalScoreValue()), nullptr);
   }
   auto merged = std::make_shared<ApiResult>();
   eng::Routine merge = AnonymousUserApi::Merge(
@@ -164,9 +174,7 @@ eng::Routine AccountFlows::ReRegisterAnonymousAfterLogoutRoutine(UserConf* userC
   const std::string shortName = AnonymousUserService::ShortName();
   if (shortName.empty()) co_return;
   auto got = std::make_shared<std::optional<ApiAnonymousUserResponse>>();
-  eng::Routine request = AnonymousUserApi::Register(
-      AnonymousUserService::EnsureInstallationId(), shortName,
-      [got](ApiResult, std::optional<ApiAnonymousUserResponse> user) { *got = std::move(user); });
+  eng::Routine request = AnonymousUserApi::Register(AnonymousUserService::EnsureInstallationId(), shortName, KeepUser(got));
   co_await std::move(request);
   if (!*got) co_return;
   AnonymousUserService::ApplyRegistration((*got)->short_name, (*got)->long_name);
@@ -177,8 +185,7 @@ eng::Routine AccountFlows::RegisterAnonymousRoutine(DispatcherScript* disp, User
                                                     std::function<void(bool)> onDone) {
   const std::string id = AnonymousUserService::EnsureInstallationId();
   auto got = std::make_shared<std::optional<ApiAnonymousUserResponse>>();
-  eng::Routine request = AnonymousUserApi::Register(
-      id, shortName, [got](ApiResult, std::optional<ApiAnonymousUserResponse> user) { *got = std::move(user); });
+  eng::Routine request = AnonymousUserApi::Register(id, shortName, KeepUser(got));
   co_await std::move(request);
   if (!*got) {
     if (onDone) onDone(false);
@@ -190,8 +197,7 @@ eng::Routine AccountFlows::RegisterAnonymousRoutine(DispatcherScript* disp, User
   int64_t total = std::max<int64_t>(0, (*got)->total_score);
   if (total < legacy) {
     auto uploaded = std::make_shared<std::optional<ApiAnonymousUserResponse>>();
-    eng::Routine upload = AnonymousUserApi::PutScore(
-        id, legacy, [uploaded](ApiResult, std::optional<ApiAnonymousUserResponse> user) { *uploaded = std::move(user); });
+    eng::Routine upload = AnonymousUserApi::PutScore(id, legacy, KeepUser(uploaded));
     co_await std::move(upload);
     total = *uploaded ? (*uploaded)->total_score : legacy;
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/routine.h"
@@ -35,7 +36,9 @@ class AccountFlows {
   // False when the server is unreachable: the player stays logged in.
   static eng::Routine LogoutRoutine(DispatcherScript* disp, UserConf* userConf, std::function<void(bool)> onDone);
 
-  static eng::Routine MergeAnonymousIntoAccountRoutine(UserConf* userConf);
+  // `anonymousTotal`: the anonymous player's total from before the login's pull replaced the local
+  // score with the account's; it is sent first so the server merges the player's real total.
+  static eng::Routine MergeAnonymousIntoAccountRoutine(UserConf* userConf, std::optional<int64_t> anonymousTotal);
   static eng::Routine ReRegisterAnonymousAfterLogoutRoutine(UserConf* userConf);
 
   // Registers this installation under `shortName`; the long name and total score come back from

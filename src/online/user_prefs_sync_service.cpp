@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -89,6 +90,51 @@ std::optional<std::string> ValuesBody(const UserConf& userConf) {
   return body;
 }
 
+// One upload at a time: answers may come back in any order, and the server keeps the last one to
+// arrive, so saves made while one is under way are sent together, with the values of then, after it.
+struct PushQueue {
+  bool running = false;
+  bool again = false;
+  std::vector<UserPrefsSyncService::DoneCallback> waiting;
+};
+
+PushQueue& Pushes() {
+  static PushQueue queue;
+  return queue;
+}
+
+// Frees the queue however the loop ends (also when its host goes away).
+struct PushLoopGuard {
+  ~PushLoopGuard() {
+    Pushes().running = false;
+    Pushes().again = false;
+  }
+};
+
+eng::Routine PushLoop(UserConf* userConf) {
+  const PushLoopGuard guard;
+  PushQueue& queue = Pushes();
+  do {
+    queue.again = false;
+    const std::vector<UserPrefsSyncService::DoneCallback> callbacks = std::move(queue.waiting);
+    queue.waiting.clear();
+    bool ok = false;
+    if (const auto body = ValuesBody(*userConf)) {
+      auto result = std::make_shared<ApiResult>();
+      co_await SendForResult("PUT", UserPrefsSyncService::PrefsPath(""), *body, true, result);
+      ok = result->Success;
+    }
+    for (const auto& callback : callbacks) {
+      if (callback) callback(ok);
+    }
+  } while (queue.again && HasToken() && !UserPrefsSyncService::PushesBlocked());
+  const std::vector<UserPrefsSyncService::DoneCallback> unsent = std::move(queue.waiting);
+  queue.waiting.clear();
+  for (const auto& callback : unsent) {
+    if (callback) callback(false);
+  }
+}
+
 // Uploads the values (the import when `import`); the answer is the account's values, applied here
 // after `onSuccess`.
 void UploadAndApply(eng::Component* host, UserConf* conf, bool import, const std::string& body, const char* failure,
@@ -171,17 +217,14 @@ void UserPrefsSyncService::PushAll(UserConf& userConf, DoneCallback onComplete) 
   }
   eng::Component* host = HostOrWarn();
   if (!host) return;
-  const auto body = ValuesBody(userConf);
-  if (!body) {
-    if (onComplete) onComplete(false);
+  PushQueue& queue = Pushes();
+  queue.waiting.push_back(std::move(onComplete));
+  if (queue.running) {
+    queue.again = true;
     return;
   }
-  host->StartRoutine(VestroAPIClient::PutJson(
-      PrefsPath(""), *body,
-      [onComplete = std::move(onComplete)](ApiResult result) {
-        if (onComplete) onComplete(result.Success);
-      },
-      true));
+  queue.running = true;
+  host->StartRoutine(PushLoop(&userConf));
 }
 
 void UserPrefsSyncService::PushOfflineCache(UserConf& userConf, int32_t userId, ResultCallback onComplete) {
@@ -340,6 +383,8 @@ eng::Routine UserPrefsSyncService::RunWithTimeout(eng::Routine routine, double s
     if (eng::Time::realtimeSinceStartup() >= deadline) {
       host->StopRoutine(handle);
       Log::Warning("UserPrefsSyncService: silent restore timed out; continuing startup.");
+      // Cut off after the login, the account's data may not have been read: that is a failed pull.
+      if (HasToken()) BlockedSlot() = true;
       co_return;
     }
     co_await eng::NextFrame();

@@ -55,6 +55,8 @@ class UserPrefsSyncService {
   // never wipes what the device holds.
   static std::optional<ApiUserPrefsResponse> ReadPrefsAnswer(std::string_view body);
 
+  // One upload at a time; saves made meanwhile go up together once it has ended, with the values
+  // of then, so the server never ends with an older state than the device's.
   static void PushAll(UserConf& userConf, DoneCallback onComplete);
   static void PullAndApply(UserConf& userConf, ResultCallback onComplete);
   static void PushOfflineCache(UserConf& userConf, int32_t userId, ResultCallback onComplete);

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/time.h"
 #include "engine/platform/application.h"
+#include "engine/platform/http_client.h"
 #include "engine/platform/key_store.h"
 #include "engine/platform/player_prefs.h"
 #include "src/foundation/game_settings.h"
@@ -62,9 +66,17 @@ class PrefsSyncTest : public testing::OnlineTest {
   }
 
   // An app start on the device: the local load and the silent restore.
+  // Frames are slower than the others, so a loaded machine's slow server stays far inside the
+  // restore's cap, which counts frame time.
   void StartApp(const std::filesystem::path& dir) {
     UseDevice(dir);
-    ASSERT_TRUE(RunToEnd(UserPrefsSyncService::TrySilentRestoreRoutine(Conf()), 60));
+    const eng::RoutineHandle restore = host->StartRoutine(UserPrefsSyncService::TrySilentRestoreRoutine(Conf()));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (restore.IsRunning() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      harness.Step();
+    }
+    ASSERT_FALSE(restore.IsRunning());
   }
 
   void GoOnline() {
@@ -116,7 +128,9 @@ class PrefsSyncTest : public testing::OnlineTest {
   }
   // Lets the uploads started by saves arrive.
   void Settle() {
-    for (int i = 0; i < 30; ++i) Frame();
+    for (int i = 0; i < 3; ++i) Frame();
+    ASSERT_TRUE(FramesUntil([] { return eng::HttpClient::RunningCount() == 0; }));
+    Frame();
   }
   static bool HasGame(const std::string& name) { return Conf().MyUserGames.Load("Tavrimel/" + name).has_value(); }
 
@@ -173,6 +187,29 @@ TEST_F(PrefsSyncTest, TwoDevicesOfOneAccountMeetOnTheServerAndLeaveWithTheirOwnD
   LogOut();
   ExpectOwnData(9, "b-own", 22);
   EXPECT_NE(ServerPrefs("mira")["game_settings"].get<std::string>().find("\"CurrentGameLevel\":6"), std::string::npos);
+}
+
+// Fault mended: answers to overlapping uploads arrive in any order and the last one wins, so
+// uploads never overlap and the server ends with the device's latest values.
+TEST_F(PrefsSyncTest, SavesInQuickSuccessionLeaveTheLatestValuesOnTheServer) {
+  CreateAccount("quick");
+  GoOnline();
+  ASSERT_EQ(LogIn("quick").outcome, AccountFlows::LoginOutcome::LoggedIn);
+  Settle();
+  server.Hooks().ClearRequests();
+  std::vector<bool> outcomes;
+  for (int level = 2; level <= 6; ++level) {
+    Settings().CurrentGameLevel = level;
+    Conf().SaveGameSettings();
+    UserPrefsSyncService::PushAll(Conf(), [&](bool ok) { outcomes.push_back(ok); });
+  }
+  AddGameAndSave("last");
+  Settle();
+  EXPECT_EQ(outcomes, std::vector<bool>(5, true));
+  EXPECT_EQ(Logged("/users/me/prefs", "PUT").size(), 2u);
+  const auto prefs = ServerPrefs("quick");
+  EXPECT_NE(prefs["game_settings"].get<std::string>().find("\"CurrentGameLevel\":6"), std::string::npos);
+  EXPECT_NE(prefs["user_games"].get<std::string>().find("last"), std::string::npos);
 }
 
 TEST_F(PrefsSyncTest, EmptyAccountSettingsKeepTheDeviceLanguageAndAreUploadedOnce) {
@@ -261,6 +298,15 @@ TEST_F(PrefsSyncTest, SilentRestoreEndsAtItsCapWhateverTheNetworkDoes) {
   EXPECT_LT(took, UserPrefsSyncService::SilentRestoreTimeoutSeconds + 0.1);
   EXPECT_FALSE(AuthSession::Instance().IsLoggedIn());
   EXPECT_TRUE(harness.log().Contains(eng::LogLevel::Warning, "UserPrefsSyncService: silent restore timed out; continuing startup."));
+  EXPECT_FALSE(UserPrefsSyncService::PushesBlocked());
+
+  // Cut off after the login, during the pull: uploads wait as after a failed pull.
+  server.Hooks().ClearScripts();
+  server.Hooks().Script("GET", "/api/v1/users/me/prefs", ScriptedReply::Hang());
+  UseDevice(dataDir.path());
+  ASSERT_TRUE(RunToEnd(UserPrefsSyncService::TrySilentRestoreRoutine(Conf()), 60));
+  EXPECT_TRUE(AuthSession::Instance().IsLoggedIn());
+  EXPECT_TRUE(UserPrefsSyncService::PushesBlocked());
   server.Hooks().ClearScripts();
 }
 

@@ -1,8 +1,10 @@
 #include "src/shell/language_selection_overlay_presenter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
@@ -74,6 +76,12 @@ void LanguageSelectionOverlayPresenter::BuildUi() {
   const KolvuUgUiDialogScaffold::ScrollAreaResult list =
       KolvuUgUiDialogScaffold::CreateScrollArea(panelRt, m, "LanguageListScroll", false, inputScope);
   languageScrollRect = list.ScrollRect;
+  // Heights follow the metrics of every layout, so a turned screen resizes the buttons too.
+  auto* listColumn = list.Content->GetComponent<eng::VerticalLayoutGroup>();
+  listColumn->SetChildControlHeight(true);
+  // Room for the focus ring inside the list's mask.
+  const int ring = 4, space = KolvuUiTheme::RoundHalfEven(m.Spacing);
+  listColumn->SetPadding({ring, ring, std::max(ring, space), std::max(ring, space)});
   auto* listLayout = list.ScrollRoot->gameObject()->AddComponent<eng::LayoutElement>();
   listLayout->SetFlexibleHeight(1);
   for (const auto& [code, name] : LanguageOptions) {
@@ -114,7 +122,16 @@ eng::Routine LanguageSelectionOverlayPresenter::RunUntilSelected() {
   ApplyMetrics();
   RefreshLocalizedLabels();
   inputScope->Activate();
-  while (!resolved) co_await eng::NextFrame();
+  // A turned screen gets the list laid out again.
+  int width = eng::Screen::width(), height = eng::Screen::height();
+  while (!resolved) {
+    if (eng::Screen::width() != width || eng::Screen::height() != height) {
+      width = eng::Screen::width();
+      height = eng::Screen::height();
+      ApplyMetrics();
+    }
+    co_await eng::NextFrame();
+  }
   inputScope->Deactivate();
   root->SetActive(false);
 }

@@ -124,7 +124,7 @@ std::optional<int64_t> ReadWholeNumber(std::string_view text) {
 SettingsControllerScript::SettingsControllerScript() = default;
 SettingsControllerScript::~SettingsControllerScript() = default;
 
-bool SettingsControllerScript::Ready() const { return disp && disp->MyUserConf && SettingsOf(disp); }
+bool SettingsControllerScript::Ready() const { return disp && disp->MyUserConf && SettingsOf(disp.get()); }
 
 void SettingsControllerScript::Init(DispatcherScript& dispatcher) {
   disp = &dispatcher;
@@ -135,8 +135,8 @@ void SettingsControllerScript::Init(DispatcherScript& dispatcher) {
 void SettingsControllerScript::BuildUi() {
   if (uiBuilt) return;
   KolvuFullScreenPage& page = KolvuFullScreenPage::EnsureOn(*this, CanvasSortingOrder, std::string(ContentRootName),
-                                                            [this] { return MinimalYXRatioPercentOf(disp); }, true);
-  dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp));
+                                                            [this] { return MinimalYXRatioPercentOf(disp.get()); }, true);
+  dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp.get()));
   const DialogLayoutMetrics& m = dialogMetrics;
   contentRoot = page.Panel();
   KolvuDialogInputScope* scope = page.Scope();
@@ -145,6 +145,8 @@ void SettingsControllerScript::BuildUi() {
   const Scaffold::ScrollAreaResult scroll = Scaffold::CreateScrollArea(page.Column(), m, "SettingsScroll", false, scope);
   scroll.ScrollRoot->gameObject()->AddComponent<eng::LayoutElement>()->SetFlexibleHeight(1);
   scrollContent = scroll.Content;
+  // Heights follow the metrics of every layout, so a turned screen resizes the rows too.
+  scrollContent->GetComponent<eng::VerticalLayoutGroup>()->SetChildControlHeight(true);
   eng::RectTransform* c = scrollContent;
 
   const auto label = [&](const char* name) {
@@ -159,7 +161,7 @@ void SettingsControllerScript::BuildUi() {
   const auto storing = [this](std::function<void(GameSettings&, int)> store) {
     return [this, store = std::move(store)](int index) {
       if (suppressDropdownCallback || !Ready()) return;
-      store(*SettingsOf(disp), index);
+      store(*SettingsOf(disp.get()), index);
       RefreshSaveButton();
     };
   };
@@ -210,6 +212,11 @@ void SettingsControllerScript::BuildUi() {
     valueMessages[field] = Scaffold::CreateLabel(c, std::string(kValueRowNames[field]) + "Message", m,
                                                  eng::FontStyle::Normal, eng::TextAnchor::MiddleLeft);
     KolvuUgUiStyles::ApplyWarningLabel(valueMessages[field]);
+    // A long message takes a second line rather than running out of the column.
+    valueMessages[field]->SetWordWrap(true);
+    auto* messageLayout = valueMessages[field]->GetComponent<eng::LayoutElement>();
+    messageLayout->SetPreferredHeight(-1);
+    messageLayout->SetFlexibleHeight(1);
     valueMessages[field]->gameObject()->SetActive(false);
   }
   resetButton = Scaffold::CreateActionButton(c, "ResetButton", "", [this] { ResetToDefaults(); }, m, scope);
@@ -225,7 +232,7 @@ void SettingsControllerScript::BuildUi() {
 
 void SettingsControllerScript::RefreshDropdownOptionLabels() {
   if (!uiBuilt) return;
-  const GameSettings* settings = SettingsOf(disp);
+  const GameSettings* settings = SettingsOf(disp.get());
   const GameSettings& s = settings ? *settings : GameSettings::Standard();
   const DialogLayoutMetrics& m = dialogMetrics;
   const std::span<const NumberRepresentationPreference> choices = RepresentationChoices(s, IsFiniteNumberSet());
@@ -275,7 +282,7 @@ void SettingsControllerScript::RefreshDropdownOptionLabels() {
 }
 
 void SettingsControllerScript::SyncUiFromGameSettings() {
-  GameSettings* settings = SettingsOf(disp);
+  GameSettings* settings = SettingsOf(disp.get());
   if (!uiBuilt || !settings) return;
   settings->CoerceNumberRepresentationForSignMode();
   suppressUiCallback = true;
@@ -302,7 +309,7 @@ void SettingsControllerScript::SyncUiFromGameSettings() {
 }
 
 bool SettingsControllerScript::IsFiniteNumberSet() const {
-  const GameSettings* settings = SettingsOf(disp);
+  const GameSettings* settings = SettingsOf(disp.get());
   NumberSetSpec spec;
   return settings && NumberSet::TryParse(settings->ResolvedNumberSetCode(), spec) && spec.IsFinite();
 }
@@ -322,7 +329,7 @@ void SettingsControllerScript::RefreshFiniteSetDependentControls() {
 }
 
 void SettingsControllerScript::RefreshNumberSetButtonLabel() {
-  const GameSettings* settings = SettingsOf(disp);
+  const GameSettings* settings = SettingsOf(disp.get());
   Scaffold::SetButtonLabel(numberSetButton, settings ? settings->ResolvedNumberSetCode() : "Z");
 }
 
@@ -332,7 +339,7 @@ void SettingsControllerScript::OnEnable() {
   commitOnClose = false;
   BuildUi();
   SyncUiFromGameSettings();
-  const GameSettings* settings = SettingsOf(disp);
+  const GameSettings* settings = SettingsOf(disp.get());
   baselinePrefs = settings ? std::optional(GameSettingsPlayerPrefs::FromGameSettings(*settings)) : std::nullopt;
   RefreshSaveButton();
   ApplyLocalizedLabels();
@@ -356,7 +363,7 @@ void SettingsControllerScript::Update() {
 void SettingsControllerScript::OnDestroy() { themeSubscription = {}; }
 
 GameSettingsPlayerPrefs SettingsControllerScript::CaptureDraftFromUi() const {
-  const GameSettings* settings = SettingsOf(disp);
+  const GameSettings* settings = SettingsOf(disp.get());
   GameSettingsPlayerPrefs draft = GameSettingsPlayerPrefs::FromGameSettings(settings ? *settings : GameSettings::Standard());
   if (!settings) return draft;
   int32_t* fields[] = {&draft.MinSourceValue, &draft.MaxSourceValue, &draft.MinTargetValue, &draft.MaxTargetValue};
@@ -380,7 +387,7 @@ int32_t SettingsControllerScript::ParseInputInt(const eng::InputField* field, in
 }
 
 std::optional<std::string> SettingsControllerScript::ValueFieldProblem(ValueField field) const {
-  const GameSettings* settings = SettingsOf(disp);
+  const GameSettings* settings = SettingsOf(disp.get());
   if (!settings || !uiBuilt || IsFiniteNumberSet()) return std::nullopt;
   const bool isTarget = field == MinTarget || field == MaxTarget;
   const bool isMaximum = field == MaxSource || field == MaxTarget;
@@ -427,7 +434,7 @@ void SettingsControllerScript::RefreshSaveButton() {
 }
 
 void SettingsControllerScript::ApplyDraftFromUiToSettings() {
-  GameSettings* settings = SettingsOf(disp);
+  GameSettings* settings = SettingsOf(disp.get());
   if (!settings) return;
   for (const ValueField field : kValueFields) {
     int32_t& value = SettingOf(*settings, field);
@@ -436,7 +443,7 @@ void SettingsControllerScript::ApplyDraftFromUiToSettings() {
 }
 
 void SettingsControllerScript::ApplyVolumesFromSettings() {
-  const GameSettings* settings = SettingsOf(disp);
+  const GameSettings* settings = SettingsOf(disp.get());
   if (disp && disp->GameAudioSCR && settings) {
     disp->GameAudioSCR->ApplyVolumes(settings->BackgroundMusicVolumePercent, settings->SoundEffectsVolumePercent);
   }
@@ -452,7 +459,7 @@ void SettingsControllerScript::OnLanguageChanged(int index) {
 
 void SettingsControllerScript::OnRepresentationChanged(int index) {
   if (suppressDropdownCallback || !Ready()) return;
-  GameSettings& settings = *SettingsOf(disp);
+  GameSettings& settings = *SettingsOf(disp.get());
   const std::span<const NumberRepresentationPreference> choices = RepresentationChoices(settings, IsFiniteNumberSet());
   if (index < 0 || index >= static_cast<int>(choices.size())) return;
   settings.NumberRepresentation = choices[static_cast<size_t>(index)];
@@ -464,13 +471,13 @@ void SettingsControllerScript::OnRepresentationChanged(int index) {
 void SettingsControllerScript::OnShareFormatChanged(int index) {
   if (suppressDropdownCallback || !Ready()) return;
   if (index < 0 || index >= static_cast<int>(ShareFormatDropdownHelper::Formats.size())) return;
-  SettingsOf(disp)->ShareFormat = ShareFormatDropdownHelper::FormatAt(index);
+  SettingsOf(disp.get())->ShareFormat = ShareFormatDropdownHelper::FormatAt(index);
   RefreshSaveButton();
 }
 
 void SettingsControllerScript::OnVolumeChanged(bool music, float value) {
   if (suppressUiCallback || !Ready()) return;
-  GameSettings& settings = *SettingsOf(disp);
+  GameSettings& settings = *SettingsOf(disp.get());
   const int percent = std::clamp(KolvuUiTheme::RoundHalfEven(value), 0, 100);
   (music ? settings.BackgroundMusicVolumePercent : settings.SoundEffectsVolumePercent) = percent;
   (music ? backgroundMusicVolumeValueLabel : soundEffectsVolumeValueLabel)->SetText(std::to_string(percent) + "%");
@@ -487,15 +494,15 @@ void SettingsControllerScript::OnValueEditEnded() {
 
 void SettingsControllerScript::OnNumberSetButtonClicked() {
   if (!Ready()) return;
-  if (!numberSetConfigurator) numberSetConfigurator = std::make_unique<NumberSetConfiguratorPresenter>(disp);
+  if (!numberSetConfigurator) numberSetConfigurator = std::make_unique<NumberSetConfiguratorPresenter>(disp.get());
   auto* canvasRect = eng::RectTransform::Of(gameObject());
-  numberSetConfigurator->Show(SettingsOf(disp)->ResolvedNumberSetCode(),
+  numberSetConfigurator->Show(SettingsOf(disp.get())->ResolvedNumberSetCode(),
                               [this](const std::string& code) { OnNumberSetApplied(code); },
                               canvasRect ? canvasRect : contentRoot);
 }
 
 void SettingsControllerScript::OnNumberSetApplied(const std::string& code) {
-  if (!Ready() || !SettingsOf(disp)->SetNumberSetCode(code)) return;
+  if (!Ready() || !SettingsOf(disp.get())->SetNumberSetCode(code)) return;
   RefreshNumberSetButtonLabel();
   RefreshDropdownOptionLabels();
   RefreshFiniteSetDependentControls();
@@ -514,7 +521,7 @@ void SettingsControllerScript::SaveChanges() {
     return;
   }
   ApplyDraftFromUiToSettings();
-  GameSettings& settings = *SettingsOf(disp);
+  GameSettings& settings = *SettingsOf(disp.get());
   disp->MyUserConf->SaveGameSettings();
   disp->ApplyLanguage(settings.LanguageCode, false);
   KolvuUiStyleProvider::ApplyFromGameSettings(settings);
@@ -541,7 +548,7 @@ void SettingsControllerScript::LeaveToGame(bool committed) {
 }
 
 void SettingsControllerScript::DiscardUnsavedChanges() {
-  GameSettings* settings = SettingsOf(disp);
+  GameSettings* settings = SettingsOf(disp.get());
   if (!baselinePrefs || !settings || !HasUnsavedChanges()) return;
   baselinePrefs->ApplyTo(*settings);
   disp->ApplyLanguage(settings->LanguageCode, false);
@@ -549,7 +556,7 @@ void SettingsControllerScript::DiscardUnsavedChanges() {
 }
 
 void SettingsControllerScript::ResetToDefaults() {
-  GameSettings* settings = SettingsOf(disp);
+  GameSettings* settings = SettingsOf(disp.get());
   if (!Ready()) return;
   settings->ApplyPersistedSettingsDefaults();
   disp->ApplyLanguage(settings->LanguageCode, false);
@@ -594,8 +601,8 @@ void SettingsControllerScript::ApplyLocalizedLabels() {
 void SettingsControllerScript::ApplyVirtualScreenLayout() {
   lastScreenWidth = eng::Screen::width();
   lastScreenHeight = eng::Screen::height();
-  if (!uiBuilt || !SettingsOf(disp)) return;
-  dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp));
+  if (!uiBuilt || !SettingsOf(disp.get())) return;
+  dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp.get()));
   Scaffold::ApplyDialogMetrics(scrollContent, dialogMetrics);
   RefreshDropdownOptionLabels();
 }

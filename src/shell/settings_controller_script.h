@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
 #include "src/foundation/game_settings_player_prefs.h"
@@ -107,7 +108,8 @@ class SettingsControllerScript final : public eng::Component {
   void OnValueEditEnded();
   void OnNumberSetApplied(const std::string& code);
 
-  DispatcherScript* disp = nullptr;
+  // A handle: the screen outlives the dispatcher when the scene is torn down.
+  eng::Handle<DispatcherScript> disp;
   eng::RectTransform* contentRoot = nullptr;
   eng::RectTransform* scrollContent = nullptr;
   eng::UiText* titleLabel = nullptr;

@@ -44,6 +44,20 @@
 #include "src/puzzle/rules/game_logic.h"
 #include "src/puzzle/cells/hexa_script.h"
 #include "src/puzzle/numbers/number_representation.h"
+#include "src/puzzle/numbers/number_set.h"
+#include "engine/platform/application.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/input_field.h"
+#include "src/foundation/application_settings.h"
+#include "src/foundation/game_settings_player_prefs.h"
+#include "src/foundation/installation_services.h"
+#include "src/shell/about_overlay_controller.h"
+#include "src/shell/language_selection_overlay_presenter.h"
+#include "src/shell/number_set_configurator_presenter.h"
+#include "src/shell/settings_controller_script.h"
+#include "src/shell/startup_flow_controller.h"
+#include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
+#include "engine/ui/scroll_rect.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/puzzle/editing/user_event_machine.h"
 #include "src/shell/dispatcher_script.h"
@@ -94,7 +108,7 @@ class FakeBarsSeam final : public BarsServices {
   std::string competitionStatus;
 };
 
-class ShellSceneTest : public test_support::ShellSceneState {
+class ShellSceneTest : public test_support::PlayableShellScene {
  protected:
   // Stores settings as a previous run left them, so the start-up loads them.
   void SaveSettings(const std::function<void(GameSettings&)>& change) {
@@ -123,15 +137,10 @@ class ShellSceneTest : public test_support::ShellSceneState {
   void PlayToTheWin() { Win(CurrentGame()); }
   // The value typed on the keypad and confirmed with OK.
   void Enter(int x, int y, int value) { driver.Enter(x, y, value); }
+
   // Types the game's solution until the last target is reached.
   void Win(const Game& game) { driver.Win(Game(game)); }
 
-  // Before the UI is installed, so canvases draw over the world.
-  eng::WorldRenderer world{harness.engine()};
-  eng::InputSystem input{harness.engine()};
-  test_support::PlayScreenDriver driver{harness, input};
-  DispatcherScript* disp = nullptr;
-  GameControllerScript* screen = nullptr;
 };
 
 TEST_F(ShellSceneTest, SceneHasTheNamedObjectsAndStartsIntoAGeneratedGame) {
@@ -976,6 +985,538 @@ TEST(MenuRulesTest, ShowSolutionSavesAndLoadsFollowTheModeAndState) {
   M::ApplyLoadedGameForPlayMode(GameModeType::Vezuzazuv, solved);
   EXPECT_TRUE(solved.sol.has_value());
   EXPECT_FALSE(M::ShouldEnterShowSolutionAfterLoad(GameModeType::Hexcreator, solved));
+}
+
+
+class SettingsSceneTest : public ShellSceneTest {
+ protected:
+  using Field = SettingsControllerScript::ValueField;
+
+  SettingsControllerScript& Settings() const { return *disp->SettingsControllerSCR; }
+  GameSettings& Live() const { return *disp->MyUserConf->MyGameSettings; }
+  bool SettingsShown() const { return disp->SettingsControllerGO->activeSelf(); }
+  void OpenSettings() {
+    disp->ShowOnly(disp->SettingsControllerGO);
+    harness.StepFrames(2);
+  }
+  static std::string StoredText() { return eng::PlayerPrefs::GetString(UserConf::GAME_SETTINGS_KEY); }
+  static GameSettingsPlayerPrefs Stored() { return GameSettingsPlayerPrefs::FromJson(StoredText()); }
+  static int32_t SettingOfField(const GameSettingsPlayerPrefs& p, Field field) {
+    const int32_t values[] = {p.MinSourceValue, p.MaxSourceValue, p.MinTargetValue, p.MaxTargetValue};
+    return values[field];
+  }
+  // Typed into a bound's field and left, as the player does.
+  void Type(Field field, const std::string& text) {
+    eng::InputField* input = Settings().ValueInput(field);
+    input->SetText(text);
+    input->onEndEdit.Emit(text);
+    harness.StepFrames(1);
+  }
+  void Press(KeyCode key) {
+    input.script().Press(key);
+    harness.StepFrames(2);
+  }
+  static std::string ButtonText(const eng::Button* button) {
+    return button->GetComponentInChildren<eng::UiText>(true)->text();
+  }
+  // Picks a set in the number-set dialog: the kind, then the parameters' option indices.
+  void PickNumberSet(int kindIndex, std::initializer_list<int> params) {
+    Settings().NumberSetButton()->onClick.Emit();
+    NumberSetConfiguratorPresenter* dialog = Settings().NumberSetConfigurator();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsShown());
+    dialog->KindDropdown()->SetValue(kindIndex);
+    int which = 1;
+    for (int index : params) dialog->ParamDropdown(which++)->SetValue(index);
+    dialog->ApplyButton()->onClick.Emit();
+    harness.StepFrames(1);
+  }
+  // A first start, up to the language list.
+  eng::GameObject* StartUntilTheLanguageIsAsked() {
+    eng::PlayerPrefs::DeleteKey(FirstRunLanguageService::SelectedKey);
+    disp = BuildShellScene();
+    eng::GameObject* list = nullptr;
+    for (int i = 0; i < kStartupFrameLimit && !(list && list->activeInHierarchy()); ++i) {
+      harness.Step();
+      list = harness.Find("LanguageSelectionRoot");
+    }
+    return list;
+  }
+  void Shot(const std::string& name, int width, int height) {
+    harness.StepFrames(30);
+    {
+      eng::HeadlessBackend backend({width, height, 0});
+      ASSERT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()), qm::testing::ScreenshotPath(name)));
+    }
+    // The backend leaves the density unknown; the next pictures keep the one they were laid out at.
+    harness.SetScreen(width, height, 160);
+  }
+};
+
+TEST_F(SettingsSceneTest, EverySettingIsSavedAppliedAtTheNextNewGameAndKeptForTheNextStart) {
+  Start();
+  OpenSettings();
+  SettingsControllerScript& s = Settings();
+  EXPECT_FALSE(s.SaveButton()->IsInteractable());
+  s.LanguageDropdown()->SetValue(1);
+  // The new language relabels every screen at once.
+  EXPECT_EQ(HexLocalization::CurrentLanguageCode(), "de");
+  EXPECT_EQ(ButtonText(s.SaveButton()), HexLocalization::Get("settings.save_changes"));
+  EXPECT_EQ(ButtonText(disp->MenuControllerSCR->NewGameButton()), HexLocalization::Get("menu.new_game"));
+  EXPECT_NE(ButtonText(s.SaveButton()), "Save");
+  s.BackgroundMusicVolumeSlider()->SetValue(42);
+  s.SoundEffectsVolumeSlider()->SetValue(7);
+  s.GameLevelDropdown()->SetValue(4);
+  s.NumberRepresentationDropdown()->SetValue(1);
+  s.HighlightDisabledCellsDropdown()->SetValue(1);
+  s.RequireTargetNumberDropdown()->SetValue(2);
+  s.BaselessCellsDropdown()->SetValue(2);
+  s.ContradictingCellsDropdown()->SetValue(0);
+  s.ShareFormatDropdown()->SetValue(1);
+  Type(Field::MinSource, "1");
+  Type(Field::MaxSource, " 9 ");
+  Type(Field::MinTarget, "2");
+  Type(Field::MaxTarget, "60");
+  // An empty field keeps the value it had and is no error.
+  Type(Field::MaxTarget, "");
+  EXPECT_EQ(Live().MaxTargetValue, 60);
+  EXPECT_EQ(s.ValueFieldMessage(Field::MaxTarget), "");
+  EXPECT_EQ(Live().BackgroundMusicVolumePercent, 42);
+  ASSERT_TRUE(s.SaveButton()->IsInteractable());
+  s.SaveButton()->onClick.Emit();
+  harness.StepFrames(2);
+  EXPECT_FALSE(SettingsShown());
+  EXPECT_TRUE(disp->GameControllerGO->activeSelf());
+
+  // What the next start reads.
+  GameSettings restarted;
+  Stored().ApplyTo(restarted);
+  EXPECT_EQ(restarted.LanguageCode, "de");
+  EXPECT_EQ(restarted.BackgroundMusicVolumePercent, 42);
+  EXPECT_EQ(restarted.SoundEffectsVolumePercent, 7);
+  EXPECT_EQ(restarted.CurrentGameLevel, 5);
+  EXPECT_EQ(restarted.NumberRepresentation, NumberRepresentationPreference::Base2);
+  EXPECT_FALSE(restarted.HighlightDisabledCells);
+  EXPECT_EQ(restarted.TargetingMode, TargetingMode::ValueOnly);
+  EXPECT_EQ(restarted.BaselessCellTreatment, BaselessCellTreatment::Error);
+  EXPECT_EQ(restarted.ContradictingCellTreatment, ContradictingCellTreatment::Disable);
+  EXPECT_EQ(restarted.ShareFormat, GameShareFormat::Base64Url);
+  EXPECT_EQ(std::tie(restarted.MinSourceValue, restarted.MaxSourceValue, restarted.MinTargetValue, restarted.MaxTargetValue),
+            std::make_tuple(1, 9, 2, 60));
+
+  // The running game is untouched; the next one is built with the new settings.
+  disp->MenuControllerSCR->NewGame();
+  harness.StepFrames(3);
+  ASSERT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_EQ(NumberRepresentation::Active().Code(), "2");
+  for (const GameEntry& source : CurrentGame().s) {
+    EXPECT_GE(source[2], 1);
+    EXPECT_LE(source[2], 9);
+  }
+  EXPECT_EQ(screen->ChoiceKey(KeyCode::Alpha1)->Text(), "1");
+  PlayToTheWin();
+  EXPECT_EQ(disp->MainState(), MainStateType::OuterGame);
+}
+
+// A bound the game could not use as typed keeps Save from storing anything and says why under its
+// field, in the language in use; once corrected, Save goes through.
+TEST_F(SettingsSceneTest, BoundsOutsideTheirRangeOrAMinimumAboveItsMaximumAreRefusedWithAMessage) {
+  using Format = std::function<std::string()>;
+  const auto range = [](int lo, int hi) -> Format {
+    return [=] { return HexLocalization::Format("settings.error.out_of_range", {"min", std::to_string(lo), "max", std::to_string(hi)}); };
+  };
+  const auto aboveMax = [](int max) -> Format {
+    return [=] { return HexLocalization::Format("settings.error.min_above_max", {"max", std::to_string(max)}); };
+  };
+  struct Case {
+    int integerIndex;      // "Z", "N", "N+0" in the number-set dialog
+    int representation;    // index in the representation dropdown
+    Field field;
+    const char* text;
+    Format message;
+    const char* fixed;
+  };
+  const Case cases[] = {
+      // In N both minimums must be at least 1; the source one is raised first.
+      {1, 0, Field::MinTarget, "0", range(1, 999999), "1"},
+      {2, 0, Field::MinTarget, "-1", range(0, 999999), "0"},
+      {0, 0, Field::MaxSource, "0", range(1, 999999), "5"},
+      {0, 0, Field::MaxTarget, "99999999999", range(-99999, 999999), "99"},
+      {0, 0, Field::MinSource, "-100000", range(-99999, 999999), "-3"},
+      {0, 2, Field::MaxTarget, "40", range(-32, 31), "31"},
+      {0, 0, Field::MinTarget, "500", aboveMax(31), "5"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    const std::string storedBefore = StoredText();
+    OpenSettings();
+    SettingsControllerScript& s = Settings();
+    PickNumberSet(0, {c.integerIndex});
+    s.NumberRepresentationDropdown()->SetValue(c.representation);
+    if (c.integerIndex == 1) {
+      EXPECT_EQ(s.ValueFieldMessage(Field::MinSource), range(1, 999999)());
+      Type(Field::MinSource, "1");
+    }
+    Type(c.field, c.text);
+    EXPECT_EQ(s.ValueFieldMessage(c.field), c.message()) << c.text;
+    s.SaveButton()->onClick.Emit();
+    harness.StepFrames(1);
+    EXPECT_TRUE(SettingsShown()) << c.text;
+    EXPECT_EQ(StoredText(), storedBefore) << c.text;
+    // The message follows a language switch.
+    const std::string before = s.ValueFieldMessage(c.field);
+    s.LanguageDropdown()->SetValue(HexLocalization::CurrentLanguageCode() == "ru" ? 1 : 3);
+    EXPECT_EQ(s.ValueFieldMessage(c.field), c.message()) << c.text;
+    EXPECT_NE(s.ValueFieldMessage(c.field), before) << c.text;
+    Type(c.field, c.fixed);
+    EXPECT_EQ(s.ValueFieldMessage(c.field), "") << c.fixed;
+    s.SaveButton()->onClick.Emit();
+    harness.StepFrames(1);
+    EXPECT_FALSE(SettingsShown()) << c.fixed;
+    EXPECT_EQ(SettingOfField(Stored(), c.field), std::stoi(c.fixed));
+  }
+  // Every refused range still made a game: the last settings build one.
+  disp->MenuControllerSCR->NewGame();
+  harness.StepFrames(3);
+  EXPECT_EQ(disp->MainState(), MainStateType::InGame);
+  EXPECT_TRUE(screen->LastGenerationFailure().empty());
+}
+
+TEST_F(SettingsSceneTest, CancelEscapeAndLeavingThroughTheUpperMenuPutTheOpeningValuesBack) {
+  Start();
+  const std::string storedBefore = StoredText();
+  const GameSettingsPlayerPrefs opening = GameSettingsPlayerPrefs::FromGameSettings(Live());
+  const auto changeEverything = [&] {
+    SettingsControllerScript& s = Settings();
+    s.LanguageDropdown()->SetValue(3);
+    s.BackgroundMusicVolumeSlider()->SetValue(10);
+    s.GameLevelDropdown()->SetValue(6);
+    PickNumberSet(1, {5});
+    Type(Field::MinSource, "3");
+    EXPECT_EQ(Live().NumberSetCode, "Z7");
+    EXPECT_EQ(HexLocalization::CurrentLanguageCode(), "ru");
+    EXPECT_TRUE(s.SaveButton()->IsInteractable());
+  };
+  const auto expectOpening = [&](const char* how) {
+    EXPECT_FALSE(SettingsShown()) << how;
+    const GameSettingsPlayerPrefs now = GameSettingsPlayerPrefs::FromGameSettings(Live());
+    EXPECT_TRUE(now.Matches(&opening)) << how << " " << now.ToJson();
+    EXPECT_EQ(HexLocalization::CurrentLanguageCode(), "en") << how;
+    EXPECT_EQ(ButtonText(disp->MenuControllerSCR->NewGameButton()), "New game") << how;
+    EXPECT_EQ(StoredText(), storedBefore) << how;
+  };
+
+  OpenSettings();
+  changeEverything();
+  Settings().CancelButton()->onClick.Emit();
+  harness.StepFrames(2);
+  expectOpening("cancel");
+
+  // A reset is not stored either.
+  OpenSettings();
+  changeEverything();
+  Settings().ResetButton()->onClick.Emit();
+  EXPECT_EQ(Live().NumberSetCode, "Z");
+  Press(KeyCode::Escape);
+  expectOpening("reset, then escape");
+
+  // The number-set dialog has no keys of its own: Escape leaves the settings below it.
+  OpenSettings();
+  changeEverything();
+  Settings().NumberSetButton()->onClick.Emit();
+  ASSERT_TRUE(Settings().NumberSetConfigurator()->IsShown());
+  Press(KeyCode::Escape);
+  EXPECT_FALSE(Settings().NumberSetConfigurator()->IsShown());
+  expectOpening("escape over the dialog");
+
+  OpenSettings();
+  changeEverything();
+  disp->ShowOnly(disp->MenuControllerGO);
+  harness.StepFrames(1);
+  expectOpening("another screen");
+
+  // A change undone by hand leaves nothing to save.
+  OpenSettings();
+  Settings().GameLevelDropdown()->SetValue(6);
+  EXPECT_TRUE(Settings().SaveButton()->IsInteractable());
+  Settings().GameLevelDropdown()->SetValue(opening.CurrentGameLevel - 1);
+  EXPECT_FALSE(Settings().SaveButton()->IsInteractable());
+}
+
+// Z7, Z2+Z3 and a sum of three cyclic groups, each chosen in the dialog, saved, and a game in it won.
+TEST_F(SettingsSceneTest, TheNumberSetDialogPicksFiniteSetsAndAGameInEachIsPlayedToTheWin) {
+  struct Case {
+    int kind;
+    std::initializer_list<int> params;
+    const char* code;
+  };
+  const Case cases[] = {{1, {5}, "Z7"}, {2, {0, 1}, "Z2+Z3"}, {3, {0, 1, 3}, "Z2+Z3+Z5"}};
+  Start();
+  for (const Case& c : cases) {
+    OpenSettings();
+    SettingsControllerScript& s = Settings();
+    s.NumberSetButton()->onClick.Emit();
+    NumberSetConfiguratorPresenter* dialog = s.NumberSetConfigurator();
+    dialog->KindDropdown()->SetValue(c.kind);
+    int which = 1;
+    for (int index : c.params) dialog->ParamDropdown(which++)->SetValue(index);
+    EXPECT_EQ(dialog->BuildCode(), c.code);
+    EXPECT_EQ(dialog->PreviewLabel()->text(),
+              std::string(c.code) + " \u2014 " + AllowedNumbers::FormatDisplayName(c.code));
+    dialog->ApplyButton()->onClick.Emit();
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(ButtonText(s.NumberSetButton()), c.code);
+    // A finite set ignores the bounds and is shown in decimal only.
+    EXPECT_FALSE(s.NumberRepresentationDropdown()->IsInteractable());
+    EXPECT_EQ(s.NumberRepresentationDropdown()->options().size(), 1u);
+    EXPECT_FALSE(s.ValueInput(Field::MaxTarget)->IsInteractable());
+    s.SaveButton()->onClick.Emit();
+    harness.StepFrames(1);
+    ASSERT_FALSE(SettingsShown()) << c.code;
+    EXPECT_EQ(Stored().NumberSetCode, c.code);
+
+    disp->MenuControllerSCR->NewGame();
+    harness.StepFrames(3);
+    ASSERT_EQ(disp->MainState(), MainStateType::InGame) << c.code;
+    EXPECT_EQ(AllowedNumbers::ActiveCode(), c.code);
+    PlayToTheWin();
+    EXPECT_EQ(disp->MainState(), MainStateType::OuterGame) << c.code;
+  }
+  // The dialog opens on the code it was given, and Close changes nothing.
+  OpenSettings();
+  Settings().NumberSetButton()->onClick.Emit();
+  NumberSetConfiguratorPresenter* dialog = Settings().NumberSetConfigurator();
+  EXPECT_EQ(dialog->KindDropdown()->value(), 3);
+  EXPECT_EQ(dialog->ParamDropdown(3)->value(), 3);
+  dialog->KindDropdown()->SetValue(1);
+  EXPECT_EQ(dialog->BuildCode(), "Z2");  // the first modulus stays
+  dialog->CloseButton()->onClick.Emit();
+  EXPECT_EQ(Live().NumberSetCode, "Z2+Z3+Z5");
+  EXPECT_FALSE(Settings().SaveButton()->IsInteractable());
+}
+
+TEST(NumberSetDialogSeeding, ShowsTheKindAndModuliOfTheCodeItIsGiven) {
+  qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
+  eng::UiSystem::Install();
+  InstallPuzzleNumberRules();
+  eng::RectTransform* parent = eng::CreateUiObject("Parent", static_cast<eng::GameObject*>(nullptr));
+  NumberSetConfiguratorPresenter dialog(nullptr);
+  struct Case {
+    const char* code;
+    int kind;
+    int first;
+    const char* built;
+  };
+  for (const Case& c : {Case{"N+0", 0, 2, "N+0"}, Case{"Z2+Z3+Z5", 3, 0, "Z2+Z3+Z5"}, Case{"P4", 0, 0, "Z"},
+                        Case{"junk", 0, 0, "Z"}, Case{"z11", 1, 9, "Z11"}}) {
+    dialog.Show(c.code, nullptr, parent);
+    EXPECT_EQ(dialog.KindDropdown()->value(), c.kind) << c.code;
+    EXPECT_EQ(dialog.ParamDropdown(1)->value(), c.first) << c.code;
+    EXPECT_EQ(dialog.BuildCode(), c.built) << c.code;
+    EXPECT_EQ(dialog.ParamDropdown(2)->gameObject()->activeSelf(), c.kind >= 2) << c.code;
+    EXPECT_EQ(dialog.ParamDropdown(3)->gameObject()->activeSelf(), c.kind == 3) << c.code;
+  }
+  // A fresh cyclic choice proposes Z5 ... unless a modulus was chosen before.
+  NumberSetConfiguratorPresenter fresh(nullptr);
+  fresh.Show("Z", nullptr, parent);
+  fresh.KindDropdown()->SetValue(1);
+  EXPECT_EQ(fresh.BuildCode(), "Z5");
+  fresh.ParamDropdown(1)->SetValue(5);
+  fresh.KindDropdown()->SetValue(2);
+  EXPECT_EQ(fresh.BuildCode(), "Z7+Z5");
+  std::string applied;
+  fresh.Show("Z3", [&](const std::string& code) { applied = code; }, parent);
+  fresh.ApplyButton()->onClick.Emit();
+  EXPECT_EQ(applied, "Z3");
+  eng::SceneTemplates::Clear();
+  AllowedNumbers::ResetForTests();
+}
+
+// Every label, field and option of the settings fits its line in all six languages, on a phone
+// and a wide window and at the largest text scale.
+TEST_F(SettingsSceneTest, EveryTextOfTheSettingsFitsItsLineInEveryLanguage) {
+  Start();
+  for (const float dpi : {160.0f, 0.0f}) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1600, 900}}) {
+      harness.SetScreen(w, h, dpi);
+      for (std::string_view language : GameSettings::SupportedLanguageCodes) {
+        disp->ApplyLanguage(language, false);
+        OpenSettings();
+        Type(Field::MinTarget, "500");  // a message line as well
+        harness.StepFrames(2);
+        std::vector<eng::UiText*> texts = Settings().ScrollContent()->gameObject()->GetComponentsInChildren<eng::UiText>(false);
+        ASSERT_GT(texts.size(), 30u);
+        // The number-set dialog, with each kind's name in its caption.
+        Settings().NumberSetButton()->onClick.Emit();
+        NumberSetConfiguratorPresenter* dialog = Settings().NumberSetConfigurator();
+        for (int kind = 0; kind < 4; ++kind) {
+          dialog->KindDropdown()->SetValue(kind);
+          harness.StepFrames(1);
+          const eng::UiText* caption = dialog->KindDropdown()->captionText();
+          EXPECT_LE(caption->preferredWidth(), caption->rectTransform()->rect().width + 1) << caption->text();
+        }
+        for (eng::UiText* text : dialog->Root()->GetComponentsInChildren<eng::UiText>(false)) texts.push_back(text);
+        for (eng::UiText* text : texts) {
+          const float width = text->rectTransform()->rect().width;
+          // A message may take more lines, as long as its box is tall enough for them.
+          const auto* layout = text->GetComponent<eng::LayoutElement>();
+          if (text->wordWrap() && layout && layout->flexibleHeight() == 1) {
+            EXPECT_LE(text->GetPreferredHeight(width), text->rectTransform()->rect().height + 1) << text->text();
+            continue;
+          }
+          EXPECT_LE(text->preferredWidth(), width + 1)
+              << language << " " << w << "x" << h << " dpi " << dpi << ": " << text->text() << " " << width;
+        }
+        Settings().CancelButton()->onClick.Emit();
+        harness.StepFrames(1);
+      }
+    }
+  }
+}
+
+TEST_F(SettingsSceneTest, AboutShowsTheVersionBuildAndLinksAndOpensOnlyWebAndMailAddresses) {
+  Start();
+  disp->ShowOnly(disp->MenuControllerGO);
+  harness.StepFrames(1);
+  disp->MenuControllerSCR->OnAboutClicked();
+  harness.StepFrames(2);
+  AboutOverlayController* about = disp->MenuControllerSCR->AboutOverlay();
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(about->IsShown());
+  EXPECT_TRUE(KolvuDialogInputHub::HasActiveScope());
+  EXPECT_EQ(about->TitleLabel()->text(), "About QUELMIRA");
+  const std::string body = about->BodyLabel()->text();
+  for (const std::string& part : {std::string(BuildInfoData::StampedBranch), BuildInfo::BuildLabel(),
+                                  ApplicationSettings::GetEulaUrl("en"), ApplicationSettings::GetPrivacyPolicyUrl("en"),
+                                  ApplicationSettings::GameWebsiteUrl(), ApplicationSettings::HelpGuideUrl()}) {
+    EXPECT_NE(body.find(part), std::string::npos) << part;
+  }
+  EXPECT_NE(BuildInfoData::StampedCommit, "");
+
+  // Every link on the screen opens its address when tapped.
+  const auto linkPoints = [&] {
+    std::vector<std::pair<eng::Vec2, std::string>> found;
+    const eng::Rect area = about->BodyLabel()->rectTransform()->worldRect();
+    std::string last;
+    for (float y = area.yMax() - 2; y > area.yMin(); y -= 4) {
+      for (float x = area.xMin() + 2; x < area.xMax(); x += 8) {
+        const std::string* id = about->BodyLabel()->GetLinkAt({x, y});
+        if (id && *id != last) found.emplace_back(eng::Vec2{x, y}, last = *id);
+        if (id) break;
+      }
+    }
+    return found;
+  };
+  const auto links = linkPoints();
+  ASSERT_GE(links.size(), 3u);
+  // A drag that starts on the text scrolls the body, and opens nothing.
+  {
+    auto* scroll = about->BodyLabel()->GetComponentInParent<eng::ScrollRect>(true);
+    ASSERT_NE(scroll, nullptr);
+    // Long enough to scroll on any screen.
+    about->BodyLabel()->SetText(body + "\n" + body + "\n" + body);
+    KolvuOverlayWidgets::RefreshScrollableBody(about->BodyLabel(), true);
+    harness.StepFrames(2);
+    const size_t opened = eng::Application::openedURLs().size();
+    const eng::Vec2 from = links.front().first;
+    input.script().Drag(from, {from.x, from.y + 200}, 8);
+    harness.StepFrames(12);
+    EXPECT_LT(scroll->verticalNormalizedPosition(), 0.99f);
+    EXPECT_EQ(eng::Application::openedURLs().size(), opened);
+    about->RefreshLocalizedLabels();
+    harness.StepFrames(2);
+    EXPECT_EQ(scroll->verticalNormalizedPosition(), 1);  // a recomposed body starts at the top
+  }
+  for (const auto& [point, url] : links) {
+    const size_t opened = eng::Application::openedURLs().size();
+    input.script().Tap(point, 1);
+    harness.StepFrames(3);
+    ASSERT_EQ(eng::Application::openedURLs().size(), opened + 1) << url;
+    EXPECT_EQ(eng::Application::openedURLs().back(), url);
+  }
+  // Any other scheme is refused.
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "mailto:team@quelmira.net"}) {
+    about->BodyLabel()->SetText(std::string("<link=\"") + url + "\">x x x x x x x x x x x x x x x x</link>");
+    KolvuOverlayWidgets::RefreshScrollableBody(about->BodyLabel(), true);
+    harness.StepFrames(2);
+    const auto shown = linkPoints();
+    ASSERT_EQ(shown.size(), 1u) << url;
+    const size_t opened = eng::Application::openedURLs().size();
+    input.script().Tap(shown.front().first, 1);
+    harness.StepFrames(3);
+    EXPECT_EQ(eng::Application::openedURLs().size(), opened + (std::string(url).starts_with("mailto:") ? 1 : 0)) << url;
+  }
+
+  // In German the legal links point to the German documents.
+  disp->ApplyLanguage("de", false);
+  EXPECT_NE(about->BodyLabel()->text().find(ApplicationSettings::GetEulaUrl("de")), std::string::npos);
+  EXPECT_EQ(about->TitleLabel()->text(), HexLocalization::Format("about.title", {"name", "QUELMIRA"}));
+  Press(KeyCode::Escape);
+  EXPECT_FALSE(about->IsShown());
+  EXPECT_TRUE(disp->MenuControllerGO->activeSelf());
+}
+
+TEST_F(SettingsSceneTest, TheFirstStartAsksForTheLanguageBeforeAnythingElseAndEscapeDoesNotLeave) {
+  eng::GameObject* list = StartUntilTheLanguageIsAsked();
+  ASSERT_TRUE(list && list->activeInHierarchy());
+  EXPECT_TRUE(disp->IsStartupBlockingGameInput());
+  EXPECT_FALSE(harness.log().Contains(eng::LogLevel::Info, "Startup: device agreement"));
+  Press(KeyCode::Escape);
+  harness.StepFrames(30);
+  EXPECT_TRUE(list->activeInHierarchy());
+  EXPECT_FALSE(disp->IsStartupComplete());
+  // The buttons carry the languages' own names.
+  for (const auto& [code, name] : LanguageSelectionOverlayPresenter::LanguageOptions) {
+    auto* button = harness.FindComponent<eng::Button>("Lang_" + std::string(name));
+    ASSERT_NE(button, nullptr) << code;
+    EXPECT_EQ(ButtonText(button), name);
+  }
+  harness.FindComponent<eng::Button>("Lang_Русский")->onClick.Emit();
+  for (int i = 0; i < kStartupFrameLimit && !disp->IsStartupComplete(); ++i) harness.Step();
+  ASSERT_TRUE(disp->IsStartupComplete());
+  EXPECT_FALSE(list->activeInHierarchy());
+  EXPECT_EQ(HexLocalization::CurrentLanguageCode(), "ru");
+  EXPECT_EQ(ButtonText(disp->MenuControllerSCR->NewGameButton()), HexLocalization::Get("menu.new_game"));
+  EXPECT_EQ(Stored().LanguageCode, "ru");
+  EXPECT_FALSE(FirstRunLanguageService::NeedsSelection());
+}
+
+// Pictures for review by eye: the settings (top and bottom of the form, with a refused bound),
+// the number-set dialog, the About box and the language list, in English and Russian, portrait
+// and landscape.
+TEST_F(SettingsSceneTest, Screenshots) {
+  Start();
+  for (const char* language : {"en", "ru"}) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1600, 900}}) {
+      const std::string suffix = std::string(language) + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+      harness.SetScreen(w, h, 160);
+      disp->ApplyLanguage(language, false);
+      OpenSettings();
+      Shot("quelmira_settings_top_" + suffix, w, h);
+      Type(Field::MinTarget, "500");
+      Settings().ScrollContent()->GetComponentInParent<eng::ScrollRect>(true)->SetVerticalNormalizedPosition(0);
+      Shot("quelmira_settings_bottom_" + suffix, w, h);
+      Settings().NumberSetButton()->onClick.Emit();
+      Settings().NumberSetConfigurator()->KindDropdown()->SetValue(3);
+      Shot("quelmira_number_set_" + suffix, w, h);
+      Settings().CancelButton()->onClick.Emit();
+      disp->ShowOnly(disp->MenuControllerGO);
+      disp->MenuControllerSCR->OnAboutClicked();
+      Shot("quelmira_about_" + suffix, w, h);
+      disp->MenuControllerSCR->AboutOverlay()->Hide();
+      disp->ShowOnly(disp->GameControllerGO);
+      harness.StepFrames(2);
+    }
+  }
+}
+
+TEST_F(SettingsSceneTest, LanguageListScreenshots) {
+  eng::GameObject* list = StartUntilTheLanguageIsAsked();
+  ASSERT_TRUE(list && list->activeInHierarchy());
+  for (auto [w, h] : {std::pair{540, 960}, std::pair{1600, 900}}) {
+    harness.SetScreen(w, h, 160);
+    Shot("quelmira_language_" + std::to_string(w) + "x" + std::to_string(h) + ".png", w, h);
+  }
 }
 
 }  // namespace

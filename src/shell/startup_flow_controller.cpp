@@ -186,7 +186,8 @@ eng::Routine StartupFlowController::RunAnonymousIdentityRoutine() {
   if (AnonymousUserService::IsRegistered()) {
     co_await WaitUntilOnline();
     bool purged = false;
-    co_await RefreshAnonymousProfileRoutine(&purged);
+    // Only while online: a wait that ended without the server has nothing to ask it.
+    if (online.IsOnline()) co_await RefreshAnonymousProfileRoutine(&purged);
     if (purged) AnonymousUserService::ClearRegistrationForRePrompt();
   }
   while (AnonymousUserService::NeedsRegistration() && anonymousNamePresenter) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,7 +23,13 @@
 #include "engine/world/transform.h"
 #include "engine/world/world_renderer.h"
 #include "src/bars/bars_runtime.h"
+#include "src/foundation/hex_localization.h"
 #include "src/foundation/installation_services.h"
+#include "src/foundation/ui/mobile_ui_font_scale.h"
+#include "src/foundation/user_conf.h"
+#include "src/puzzle/board/play_field_view.h"
+#include "src/puzzle/numbers/allowed_numbers.h"
+#include "src/puzzle/numbers/number_representation.h"
 #include "src/online/auth_session.h"
 #include "src/online/ui/online_stand_in.h"
 #include "src/online/vestro_api_config.h"
@@ -32,6 +39,7 @@
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/records/records_runtime.h"
 #include "src/shell/dispatcher_script.h"
+#include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
 #include "src/shell/shell_scene.h"
@@ -59,7 +67,7 @@ class TutorialScene : public ::testing::Test {
     eng::Application::SetPersistentDataPath(dir.path());
     eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
     // The language was chosen; the tutorial comes next at the first start.
-    eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1);
+    FirstRunLanguageService::MarkSelected();
     eng::KeyStore::Reset();
     AuthSession::ResetForTests();
     VestroConnectivityService::ResetForTests();
@@ -129,6 +137,41 @@ class TutorialScene : public ::testing::Test {
   TutorialMachineState MachineState() const { return Session()->Machine()->State(); }
   GameControllerScript* Screen() const { return disp->GameControllerSCR; }
   HexaScript* Cell(int x, int y) const { return Screen()->PlayFieldScript()->HpArr()->GetObj(x, y).get(); }
+  // A player who has seen the tutorial, on the first game after start-up.
+  void StartedGame() {
+    eng::PlayerPrefs::SetInt(TutorialService::CompletedKey, 1);
+    Launch();
+    ASSERT_TRUE(GameShown());
+  }
+  bool GameShown() {
+    return FramesUntil([&] { return disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame; });
+  }
+  // What the server answers to the next tutorial requests.
+  void Serve(const std::string& program, double delaySeconds = 0) {
+    server.Hooks().Script("GET", "/api/v1/tutorials/START",
+                          qm::testing::ScriptedReply::Answer(200, program).After(delaySeconds));
+  }
+  void MenuTutorial() {
+    disp->ShowOnly(disp->MenuControllerGO);
+    disp->MenuControllerSCR->TutorialButton()->onClick.Emit();
+    Frame();
+  }
+  // The tutorial is over, marked completed, and a game in player mode follows.
+  void ExpectEndedIntoAGame(const std::string& what) {
+    EXPECT_TRUE(FramesUntil([&] {
+      return !Session()->active && disp->GameMode() == GameModeType::Vezuzazuv && disp->MainState() == MainStateType::InGame;
+    })) << what;
+    EXPECT_TRUE(TutorialService::IsCompleted()) << what;
+    EXPECT_FALSE(Session()->active) << what;
+    EXPECT_EQ(Session()->Machine(), nullptr) << what;
+    EXPECT_EQ(disp->TutorialSession, nullptr) << what;
+    EXPECT_EQ(disp->GameMode(), GameModeType::Vezuzazuv) << what;
+    EXPECT_FALSE(Session()->TextBar()->IsShown()) << what;
+    EXPECT_FALSE(Session()->EdgeNav()->gameObject()->activeSelf()) << what;
+    EXPECT_TRUE(Screen()->GetPlayFieldView()->AllowUserGestures()) << what;
+    EXPECT_FALSE(Screen()->MyGameLogic()->CurrentGame()->s.empty()) << what;
+  }
+
   // Frames until the machine waits at a chapter end, or for the player's value.
   bool AtChapterEnd() {
     return FramesUntil([&] { return Running() && MachineState() == TutorialMachineState::WaitingForBlockNav; });
@@ -210,6 +253,7 @@ TEST_F(TutorialScene, TheFirstStartPlaysTheWholeTutorialThenASecondStartSkipsItA
   EXPECT_NE(TopText().find("Welcome"), std::string::npos);
   EXPECT_TRUE(BottomShown());
   EXPECT_TRUE(NavShown());
+  EXPECT_TRUE(disp->GameAudioSCR->TutorialOwnsMusic());
   Screenshot("tutorial_en_1_sources.png");
   Swipe(-200);
 
@@ -281,6 +325,7 @@ TEST_F(TutorialScene, TheFirstStartPlaysTheWholeTutorialThenASecondStartSkipsItA
   EXPECT_EQ(disp->GameMode(), GameModeType::Vezuzazuv);
   EXPECT_FALSE(Session()->TextBar()->IsShown());
   EXPECT_FALSE(Session()->EdgeNav()->gameObject()->activeSelf());
+  EXPECT_FALSE(disp->GameAudioSCR->TutorialOwnsMusic());
   ASSERT_NE(Screen()->MyGameLogic()->CurrentGame(), nullptr);
   EXPECT_FALSE(Screen()->MyGameLogic()->CurrentGame()->s.empty());
   EXPECT_EQ(Logged("/tutorials/START").size(), 1u);
@@ -298,6 +343,249 @@ TEST_F(TutorialScene, TheFirstStartPlaysTheWholeTutorialThenASecondStartSkipsItA
   EXPECT_EQ(Logged("/tutorials/START").size(), 2u);
   ASSERT_TRUE(AtChapterEnd());
   EXPECT_NE(TopText().find("Welcome"), std::string::npos);
+  // The bars and buttons of the first run serve the second.
+  eng::GameObject* upperMenu = disp->UpperMenuControllerGO;
+  EXPECT_EQ(upperMenu->GetComponentsInChildren<TutorialTextBarController>(true).size(), 1u);
+  EXPECT_EQ(upperMenu->GetComponentsInChildren<TutorialTextBarBottomController>(true).size(), 1u);
+  EXPECT_EQ(upperMenu->GetComponentsInChildren<TutorialEdgeNavController>(true).size(), 1u);
+}
+
+
+// The stale program: a tutorial stopped while its program was still on the way never starts that
+// program, whether it is started again meanwhile or not, and a failure that arrives late shows
+// no panel.
+TEST_F(TutorialScene, AProgramThatArrivesAfterItsTutorialWasStoppedIsDropped) {
+  StartedGame();
+  Serve(R"([["WRITXT", "OLD"], ["WAIMSE", 100000]])", 0.5);
+  MenuTutorial();
+  ASSERT_TRUE(FramesUntil([&] { return Logged("/tutorials/START").size() == 1; }));
+  EXPECT_TRUE(Session()->active);
+  EXPECT_EQ(Session()->Machine(), nullptr);
+  disp->AbortTutorialSession(false);
+  EXPECT_FALSE(Session()->active);
+
+  Serve(R"([["WRITXT", "NEW"], ["WAIMSE", 100000]])");
+  MenuTutorial();
+  ASSERT_TRUE(FramesUntil([&] { return Running(); }));
+  EXPECT_EQ(TopText(), "NEW");
+  const TutorialCommandMachine* running = Session()->Machine();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < end) Frame();
+  EXPECT_EQ(Logged("/tutorials/START").size(), 2u);
+  EXPECT_EQ(Session()->Machine(), running);
+  EXPECT_EQ(TopText(), "NEW");
+
+  // Stopped for good: neither a late program nor a late failure shows anything.
+  for (const int status : {200, 404}) {
+    server.Hooks().Script("GET", "/api/v1/tutorials/START",
+                          qm::testing::ScriptedReply::Answer(status, R"([["WRITXT", "LATE"]])").After(0.4));
+    const size_t before = Logged("/tutorials/START").size();
+    MenuTutorial();
+    ASSERT_TRUE(FramesUntil([&] { return Logged("/tutorials/START").size() == before + 1; }));
+    disp->AbortTutorialSession(false);
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+    while (std::chrono::steady_clock::now() < later) Frame();
+    EXPECT_FALSE(Session()->active) << status;
+    EXPECT_EQ(Session()->Machine(), nullptr) << status;
+    EXPECT_EQ(TopText(), "") << status;
+    EXPECT_FALSE(Session()->UnavailablePanel() && Session()->UnavailablePanel()->activeSelf()) << status;
+  }
+}
+
+// The program ends inside a call into its machine (its start, a frame's tick, a committed value, a
+// chapter step); the session stops in there and its run is freed only once the call is back.
+TEST_F(TutorialScene, AProgramEndsFromEveryKindOfCallIntoAGame) {
+  StartedGame();
+  struct Case {
+    const char* what;
+    const char* program;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"start", R"([["WRITXT", "gone at once"]])", [] {}},
+      {"tick", R"([["WRITXT", "a moment"], ["WAIMSE", 200]])", [] {}},
+      {"commit", R"([["RECVAL", [4, 6, "7"], 60000]])",
+       [&] {
+         ASSERT_TRUE(WaitingForInput());
+         TapCell(4, 6);
+         TypeAndConfirm("7");
+       }},
+      {"chapter", R"([["WRITXT", "one"], ["BLKSEP"], ["WRITXT", "two"]])",
+       [&] {
+         ASSERT_TRUE(AtChapterEnd());
+         PressNav(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    eng::PlayerPrefs::DeleteKey(TutorialService::CompletedKey);
+    Serve(c.program);
+    MenuTutorial();
+    c.act();
+    ExpectEndedIntoAGame(c.what);
+  }
+}
+
+TEST_F(TutorialScene, AFailedLoadShowsItsPanelUntilOkAndLeavesTheTutorialBoard) {
+  StartedGame();
+  server.Hooks().Script("GET", "/api/v1/tutorials/START", qm::testing::ScriptedReply::Answer(500, R"({"detail":"down"})"));
+  disp->ApplyLanguage("de", false);
+  MenuTutorial();
+  ASSERT_TRUE(FramesUntil([&] { return Session()->UnavailablePanel() && Session()->UnavailablePanel()->activeSelf(); }));
+  EXPECT_EQ(Logged("/tutorials/START").size(), 2u);  // German, then English
+  EXPECT_TRUE(H().log().Contains(eng::LogLevel::Error, "Tutorial load failed: "));
+  Frames(2);
+  Screenshot("tutorial_unavailable_de.png");
+  const auto* label = Session()->UnavailablePanel()->GetComponentInChildren<eng::UiText>(true);
+  EXPECT_EQ(label->text(), HexLocalization::Get("tutorial.unavailable"));
+  disp->ApplyLanguage("en", false);
+  EXPECT_EQ(label->text(), HexLocalization::Get("tutorial.unavailable"));
+  EXPECT_NE(label->text().find("cannot be loaded"), std::string::npos);
+  Frames(30);
+  EXPECT_TRUE(Session()->active);
+
+  const eng::Rect ok = eng::RectTransform::Of(Session()->UnavailableOkButton()->gameObject())->worldRect();
+  Tap({ok.x + ok.width / 2, ok.y + ok.height / 2});
+  EXPECT_FALSE(Session()->active);
+  EXPECT_FALSE(Session()->UnavailablePanel()->activeSelf());
+  EXPECT_EQ(disp->GameMode(), GameModeType::Tutorial);
+  EXPECT_EQ(Cell(4, 6)->MyState(), HexaState::Disabled);
+}
+
+TEST_F(TutorialScene, ChapterButtonsShowOnlyAtAChapterEndAndGoBackOrOn) {
+  StartedGame();
+  Serve(R"([["WRITXT", "a"], ["WAIMSE", 500], ["BLKSEP"], ["WRITXT", "b"], ["BLKSEP"], ["WRITXT", "c"],
+            ["WAIMSE", 100000]])");
+  MenuTutorial();
+  ASSERT_TRUE(FramesUntil([&] { return Running(); }));
+  EXPECT_EQ(MachineState(), TutorialMachineState::WaitingMs);
+  EXPECT_FALSE(NavShown());
+  ASSERT_TRUE(AtChapterEnd());
+  EXPECT_TRUE(NavShown());
+  disp->ApplyLanguage("de", false);
+  EXPECT_EQ(Session()->EdgeNav()->ForwardsButton()->GetComponentInChildren<eng::UiText>()->text(),
+            HexLocalization::Get("tutorial.forwards"));
+  EXPECT_EQ(HexLocalization::Get("tutorial.forwards"), "Weiter ›");
+  disp->ApplyLanguage("en", false);
+
+  PressNav(false);  // back from the first chapter: it starts again
+  EXPECT_EQ(TopText(), "a");
+  EXPECT_EQ(MachineState(), TutorialMachineState::WaitingMs);
+  EXPECT_FALSE(NavShown());
+  ASSERT_TRUE(AtChapterEnd());
+  PressNav(true);
+  EXPECT_EQ(TopText(), "b");
+  ASSERT_TRUE(AtChapterEnd());
+  PressNav(false);  // back from the end of the second chapter: the first one again
+  EXPECT_EQ(TopText(), "a");
+  ASSERT_TRUE(AtChapterEnd());
+  PressNav(true);
+  ASSERT_TRUE(AtChapterEnd());
+  PressNav(true);
+  EXPECT_EQ(TopText(), "c");
+  EXPECT_FALSE(NavShown());
+}
+
+TEST_F(TutorialScene, SwipesTurnChaptersOnlyWhileTheBoardIsNotZoomed) {
+  StartedGame();
+  Serve(R"([["WRITXT", "a"], ["BLKSEP"], ["WRITXT", "b"], ["BLKSEP"], ["WRITXT", "c"], ["WAIMSE", 100000]])");
+  MenuTutorial();
+  ASSERT_TRUE(AtChapterEnd());
+  EXPECT_FALSE(Screen()->GetPlayFieldView()->AllowUserGestures());
+  PlayFieldView* view = Screen()->GetPlayFieldView();
+  const eng::Vec3 centre = eng::Transform::Of(*Cell(4, 6)->gameObject()).position();
+  view->SetAllowUserGestures(true);
+  view->ApplyPinch(2, {centre.x, centre.y});
+  view->SetAllowUserGestures(false);
+  ASSERT_GT(view->Scale(), 1.5f);
+  Swipe(-200);
+  EXPECT_EQ(TopText(), "a");
+  view->ResetView();
+  process->input.script().Drag({270, 300}, {290, 600}, 6);  // up the screen
+  Frames(9);
+  Swipe(-60);
+  EXPECT_EQ(TopText(), "a");
+  Swipe(-200);
+  EXPECT_EQ(TopText(), "b");
+  ASSERT_TRUE(AtChapterEnd());
+  Swipe(200);
+  EXPECT_EQ(TopText(), "a");
+  ASSERT_TRUE(AtChapterEnd());
+  Swipe(-200);
+  Swipe(-200);
+  EXPECT_EQ(TopText(), "c");
+}
+
+TEST_F(TutorialScene, TheProgramDrivesTheBarsTheKeypadAndTheModeInDecimalIntegers) {
+  StartedGame();
+  ASSERT_TRUE(disp->MyUserConf->MyGameSettings->SetNumberSetCode("Z5"));
+  std::string longText;
+  for (int i = 0; i < 40; ++i) longText += "A sentence that keeps the bar busy. ";
+  Serve(R"([["WRITXT", "top"], ["HIDTXT"], ["SHOTXT"], ["WRITXB", ""], ["SWCFLD", "XYZ"], ["WAIMSE", 300],
+            ["SWCFLD", "16"], ["WRITXT", ")" + longText + R"("],
+            ["SWMODE", "EDIT"], ["WAIMSE", 100000]])");
+  MenuTutorial();
+  ASSERT_TRUE(FramesUntil([&] { return Running(); }));
+  EXPECT_EQ(AllowedNumbers::ActiveCode(), "Z");
+  EXPECT_EQ(NumberRepresentation::Active().Code(), "10");
+  const TutorialTextBarController* top = Session()->TextBar();
+  EXPECT_TRUE(top->IsShown());
+  EXPECT_EQ(top->Label()->text(), "");  // hidden, then shown again: empty
+  EXPECT_TRUE(BottomShown());
+  EXPECT_EQ(Session()->BottomTextBar()->Label()->text(), "");
+  EXPECT_FALSE(Screen()->FocusLensObject()->activeSelf());
+
+  ASSERT_TRUE(FramesUntil([&] { return disp->GameMode() == GameModeType::Hexcreator; }));
+  EXPECT_EQ(NumberRepresentation::Active().Code(), "16");
+  EXPECT_NEAR(top->Label()->drawnFontSize(), MobileUiFontScale::ScaledTmpFontSize(9), 0.01f);
+
+  // Turned sideways, the bar follows the new layout column in the next frame.
+  const float before = eng::RectTransform::Of(top->gameObject())->worldRect().width;
+  H().SetScreen(kHeight, kWidth, 0);
+  Frames(2);
+  const eng::Rect sideways = eng::RectTransform::Of(top->gameObject())->worldRect();
+  EXPECT_NE(sideways.width, before);
+  EXPECT_NEAR(sideways.x + sideways.width / 2, kHeight / 2.0f, 1);
+}
+
+TEST_F(TutorialScene, TheTutorialSpeaksThePlayersLanguage) {
+  StartedGame();
+  disp->ApplyLanguage("de", false);
+  MenuTutorial();
+  ASSERT_TRUE(AtChapterEnd());
+  const std::vector<qm::testing::LoggedRequest> requests = Logged("/tutorials/START");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].query.find("lang")->second, "de");
+  EXPECT_NE(TopText().find("Willkommen bei Quelmira!"), std::string::npos);
+  EXPECT_EQ(Session()->EdgeNav()->BackwardsButton()->GetComponentInChildren<eng::UiText>()->text(), "‹ Zurück");
+  Screenshot("tutorial_de_1_sources.png");
+  Swipe(-200);
+  ASSERT_TRUE(WaitingForInput());
+  EXPECT_NE(TopText().find("rechts = links + Mitte"), std::string::npos);
+  Screenshot("tutorial_de_2_rows.png");
+}
+
+// A program cannot change what lies outside its board: after it, the app is back in the mode it
+// had, with the settings' representation, its music and its gestures.
+TEST_F(TutorialScene, AfterAProgramTheAppIsAsItWasOutsideTheBoard) {
+  StartedGame();
+  Serve(R"([["SWMODE", "edit"], ["SWCFLD", "2"], ["BEGMUS", "BACKGROUND", true], ["WAIMSE", 100000]])");
+  eng::PlayerPrefs::DeleteKey(TutorialService::CompletedKey);
+  // The play screen's own bars make room for the tutorial's.
+  eng::GameObject* bars[] = {eng::CreateUiObject("TargetInfoBar", disp->UpperMenuControllerGO)->gameObject(),
+                             eng::CreateUiObject("GameMessageBar", disp->UpperMenuControllerGO)->gameObject()};
+  MenuTutorial();
+  ASSERT_TRUE(FramesUntil([&] { return Running() && disp->GameMode() == GameModeType::Hexcreator; }));
+  for (eng::GameObject* bar : bars) EXPECT_FALSE(bar->activeSelf()) << bar->name();
+  disp->ShowOnly(disp->MenuControllerGO);
+  disp->MenuControllerSCR->NewGameButton()->onClick.Emit();
+  ASSERT_TRUE(GameShown());
+  EXPECT_FALSE(Session()->active);
+  EXPECT_EQ(disp->GameMode(), GameModeType::Vezuzazuv);
+  EXPECT_EQ(NumberRepresentation::Active().Code(), disp->MyUserConf->MyGameSettings->NumberRepresentationCode());
+  EXPECT_FALSE(disp->GameAudioSCR->TutorialOwnsMusic());
+  EXPECT_TRUE(Screen()->GetPlayFieldView()->AllowUserGestures());
+  for (eng::GameObject* bar : bars) EXPECT_TRUE(bar->activeSelf()) << bar->name();
+  EXPECT_FALSE(TutorialService::IsCompleted());  // left, not finished
 }
 
 }  // namespace

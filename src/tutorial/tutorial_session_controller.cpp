@@ -98,6 +98,7 @@ void TutorialSessionController::BeginWithProgram(TutorialProgram program) {
   if (bottomTextBar) bottomTextBar->Hide();
   SetGameBarsActive(false);
 
+  modeBeforeProgram = disp->GameMode();
   auto next = std::make_unique<Run>();
   next->adapter = std::make_unique<TutorialPlayFieldAdapter>(controller, textBar.get(), bottomTextBar.get());
   next->machine = std::make_unique<TutorialCommandMachine>(*next->adapter);
@@ -224,6 +225,9 @@ void TutorialSessionController::Stop() {
     run->adapter->SetFocusLensVisible(true);
     run->adapter->EndMusic(std::nullopt);
     retiredRuns.push_back(std::move(run));
+    // A program may switch between playing and creating for its lessons; the app keeps the mode
+    // it had before the program.
+    if (disp && disp->GameMode() != modeBeforeProgram) disp->SetMainStateGameMode(disp->MainState(), modeBeforeProgram);
   }
   if (disp && disp->GameAudioSCR) disp->GameAudioSCR->EndTutorialMusic("");
   if (TutorialEdgeNavController* nav = edgeNav.get()) nav->Hide();

@@ -18,6 +18,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/signal.h"
+#include "src/foundation/game_modes.h"
 #include "src/puzzle/rules/tutorial_services.h"
 #include "src/tutorial/tutorial_command_machine.h"
 #include "src/tutorial/tutorial_swipe_detector.h"
@@ -100,6 +101,8 @@ class TutorialSessionController final : public ITutorialSession {
   eng::Handle<eng::UiText> unavailableOkLabel;
   eng::Handle<eng::Button> unavailableOk;
   bool useTouchSwipe = false;
+  // The dispatcher's mode when the running program began.
+  GameModeType modeBeforeProgram = GameModeType::Tutorial;
   // Raised by every start and every stop; a load reports only to the run that asked for it.
   uint64_t runId = 0;
 };

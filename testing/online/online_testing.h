@@ -21,6 +21,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/key_store.h"
 #include "engine/platform/player_prefs.h"
+#include "src/foundation/installation_services.h"
 #include "src/online/auth_session.h"
 #include "src/online/vestro_api_client.h"
 #include "src/online/vestro_api_config.h"
@@ -77,6 +78,19 @@ class OnlineTest : public ::testing::Test {
   void PointAtServer(const std::string& extraLines) {
     VestroAPIConfig::Reset();
     VestroAPIConfig::ApplyText("API_BASE_URL=" + server.ApiBaseUrl() + "\n" + extraLines);
+  }
+
+  // This installation as an anonymous player the server knows under `shortName`, past the
+  // first-run language choice.
+  void RegisterAnonymousPlayer(const std::string& installation, const std::string& shortName) {
+    FirstRunLanguageService::MarkSelected();
+    eng::PlayerPrefs::SetString(AnonymousUserService::InstallationIdKey, installation);
+    AnonymousUserService::ApplyRegistration(shortName, shortName + "#1");
+    const testing::ApiClient api(server);
+    EXPECT_EQ(api.Call("POST", "/anonymous/register?app=quelmira",
+                       nlohmann::json{{"installation_id", installation}, {"short_name", shortName}}.dump())
+                  .status,
+              200);
   }
 
   // One frame, with a little real time for the server.

@@ -14,6 +14,7 @@
 #include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/cells/hexa_script.h"
 #include "src/puzzle/numbers/number_representation.h"
+#include "src/puzzle/numbers/number_set.h"
 #include "src/puzzle/record/game.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/shell/dispatcher_script.h"
@@ -50,6 +51,9 @@ class PlayScreenDriver {
     return ::testing::AssertionSuccess();
   }
 
+  // For a test that steps start-up itself.
+  void Attach(DispatcherScript& disp) { disp_ = &disp; }
+
   GameControllerScript& Screen() const { return *disp_->GameControllerSCR; }
   GameLogic& Logic() const { return *Screen().MyGameLogic(); }
   const Game& CurrentGame() const { return *Logic().CurrentGame(); }
@@ -64,12 +68,14 @@ class PlayScreenDriver {
   }
   void TapKey(eng::KeyCode code) { Tap(Screen().ChoiceKey(code)); }
 
-  // The value typed on the keypad and confirmed with OK.
+  // The value typed on the keypad and confirmed with OK; an element of a finite set is committed
+  // as soon as it is complete.
   void Enter(int x, int y, int value) {
     Tap(Cell(x, y));
-    const std::string text = NumberRepresentation::Active().Format(value);
+    const NumberSetSpec& set = NumberSet::Active();
+    const std::string text = set.IsFinite() ? set.Format(value) : NumberRepresentation::Active().Format(value);
     for (char c : text) TapKey(c == '-' ? eng::KeyCode::Minus : static_cast<eng::KeyCode>(c));
-    TapKey(eng::KeyCode::Return);
+    if (!set.IsFinite()) TapKey(eng::KeyCode::Return);
   }
 
   // Types the game's solution until the last target is reached.

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/input.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
 #include "engine/ui/ui_system.h"
+#include "engine/world/world_renderer.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/installation_services.h"
 #include "src/foundation/user_conf.h"
@@ -17,8 +19,10 @@
 #include "src/puzzle/numbers/number_representation.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/shell/dispatcher_script.h"
+#include "src/shell/game_controller_script.h"
 #include "testing/foundation/temp_dir_testing.h"
 #include "testing/harness.h"
+#include "testing/shell/play_screen_driver_testing.h"
 
 namespace qm::test_support {
 
@@ -46,12 +50,25 @@ class ShellSceneState : public ::testing::Test {
     DispatcherScript::ResetForTests();
   }
   ~ShellSceneState() override {
+    // The scene first: screens leaving it still read the settings.
+    if (eng::GameObject* root = harness.Find("Dispatcher")) eng::Destroy(root);
     ResetShellProcessState();
     eng::PlayerPrefs::Close();
   }
 
   qm::testing::TempDir dir;
   qm::testing::Harness harness{{.width = 540, .height = 960, .dpi = 160}};
+};
+
+// A shell scene with the world drawn, touch input and a player's hand.
+class PlayableShellScene : public ShellSceneState {
+ protected:
+  // Before the UI is installed, so canvases draw over the world.
+  eng::WorldRenderer world{harness.engine()};
+  eng::InputSystem input{harness.engine()};
+  PlayScreenDriver driver{harness, input};
+  DispatcherScript* disp = nullptr;
+  GameControllerScript* screen = nullptr;
 };
 
 }  // namespace qm::test_support

@@ -77,6 +77,13 @@ void SingleLine(eng::UiText* label) {
   label->SetRaycastTarget(false);
 }
 
+// Room for "100%" on one line at the body font size.
+void SetPercentValueWidth(eng::LayoutElement* layout, const DialogLayoutMetrics& m) {
+  const float width = std::max(64.0f, 3.2f * m.BodyFontSize);
+  layout->SetMinWidth(width);
+  layout->SetPreferredWidth(width);
+}
+
 bool IsHeadingName(std::string_view name) { return name == "Header" || name == "Title" || name == "MenuTitle"; }
 
 template <class F>
@@ -150,6 +157,9 @@ void ApplyChildRule(eng::GameObject* child, const DialogLayoutMetrics& m) {
     layout->SetMinHeight(h);
     if (layout->flexibleHeight() != 1) layout->SetPreferredHeight(h);
     label->SetFontSize(heading ? m.TitleFontSize : m.BodyFontSize);
+    if (name.ends_with("Value") && child->parent() && child->parent()->name().ends_with("Row")) {
+      SetPercentValueWidth(layout, m);
+    }
   }
   if (auto* column = child->GetComponent<eng::VerticalLayoutGroup>(); column && child->GetComponent<eng::ContentSizeFitter>()) {
     column->SetSpacing(m.Spacing);
@@ -385,7 +395,8 @@ std::tuple<eng::UiText*, eng::Slider*, eng::UiText*> KolvuUgUiDialogScaffold::Cr
   group->SetSpacing(12);
   group->SetChildControlWidth(true);
   group->SetChildControlHeight(true);
-  group->SetChildForceExpandWidth(true);
+  // The slider takes the width the value text leaves.
+  group->SetChildForceExpandWidth(false);
   group->SetChildForceExpandHeight(false);
 
   eng::RectTransform* sliderRect = Child(row, r + "Slider");
@@ -417,11 +428,11 @@ std::tuple<eng::UiText*, eng::Slider*, eng::UiText*> KolvuUgUiDialogScaffold::Cr
 
   eng::RectTransform* valueRect = Child(row, r + "Value");
   auto* valueLayout = Layout(valueRect);
-  valueLayout->SetMinWidth(64);
-  valueLayout->SetPreferredWidth(64);
+  SetPercentValueWidth(valueLayout, m);
   valueLayout->SetMinHeight(m.InputFieldHeight);
   valueLayout->SetPreferredHeight(m.InputFieldHeight);
   eng::UiText* value = AddLabel(valueRect, m.BodyFontSize, p.BodyText, eng::TextAnchor::MiddleRight);
+  SingleLine(value);
   RegisterFocusable(scope, slider);
   return {label, slider, value};
 }

@@ -4,28 +4,6 @@
 
 namespace qm {
 
-namespace {
-
-using L = LinkValueType;
-
-// kLinks[dx + 2][dy + 2]
-constexpr L kLinks[5][5] = {
-    {L::DownLeft2, L::None, L::Left2, L::None, L::UpLeft2},
-    {L::None, L::DownLeft, L::Left, L::UpLeft, L::None},
-    {L::Down2, L::Down, L::None, L::Up, L::Up2},
-    {L::None, L::DownRight, L::Right, L::UpRight, L::None},
-    {L::DownRight2, L::None, L::Right2, L::None, L::UpRight2},
-};
-
-}  // namespace
-
-LinkValueType SquareUtil::GetLinkValueType(int x1, int y1, int x2, int y2) {
-  const int64_t dx = int64_t{x2} - x1;
-  const int64_t dy = int64_t{y2} - y1;
-  if (dx < -2 || dx > 2 || dy < -2 || dy > 2) return L::None;
-  return kLinks[dx + 2][dy + 2];
-}
-
 bool SquareUtil::IsVertical(LinkValueType lv) {
   return lv == L::Up || lv == L::Down || lv == L::Up2 || lv == L::Down2;
 }

@@ -33,11 +33,26 @@ class SquareUtil {
   static constexpr GridIndex DownLeft2Idx(int x, int y) { return At(x, -2, y, -2); }
 
   // Direction from (x1, y1) to (x2, y2); None unless both lie on one line within distance 2.
-  static LinkValueType GetLinkValueType(int x1, int y1, int x2, int y2);
+  static constexpr LinkValueType GetLinkValueType(int x1, int y1, int x2, int y2) {
+    const long long dx = static_cast<long long>(x2) - x1;
+    const long long dy = static_cast<long long>(y2) - y1;
+    if (dx < -2 || dx > 2 || dy < -2 || dy > 2) return LinkValueType::None;
+    return kLinks[dx + 2][dy + 2];
+  }
   // True when either value is None or both lie on the same axis.
   static bool LinkValuesAreParallel(LinkValueType lv1, LinkValueType lv2);
 
  private:
+  using L = LinkValueType;
+  // kLinks[dx + 2][dy + 2]
+  static constexpr L kLinks[5][5] = {
+      {L::DownLeft2, L::None, L::Left2, L::None, L::UpLeft2},
+      {L::None, L::DownLeft, L::Left, L::UpLeft, L::None},
+      {L::Down2, L::Down, L::None, L::Up, L::Up2},
+      {L::None, L::DownRight, L::Right, L::UpRight, L::None},
+      {L::DownRight2, L::None, L::Right2, L::None, L::UpRight2},
+  };
+
   static constexpr int Step(int v, int d) {
     return static_cast<int>(static_cast<unsigned>(v) + static_cast<unsigned>(d));
   }
@@ -52,7 +67,7 @@ class SquareUtil {
 // The geometry the rules and the generator use; the board in use is square.
 class GridLinks {
  public:
-  static LinkValueType GetLinkValueType(int x1, int y1, int x2, int y2) {
+  static constexpr LinkValueType GetLinkValueType(int x1, int y1, int x2, int y2) {
     return SquareUtil::GetLinkValueType(x1, y1, x2, y2);
   }
   static bool LinkValuesAreParallel(LinkValueType lv1, LinkValueType lv2) {

@@ -17,9 +17,9 @@ void BoardModel::Reset(int columns, int rows) {
   const auto count = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
   geometry_ = GeometryOf(columns_, rows_);
   area_ = Area();
-  allowedFor_ = nullptr;
   text_.assign(count, std::string());
   filled_.assign(count, 0);
+  filledAround_.assign(count, 0);
   state_.assign(count, HexaState::None);
   grounded_.assign(count, 0);
   locked_.assign(count, 0);
@@ -89,7 +89,20 @@ void BoardModel::SetText(int index, std::string_view text) {
   std::string& current = text_[Slot(index)];
   if (current == text) return;
   current.assign(text);
-  filled_[Slot(index)] = !text.empty();
+  char& filled = filled_[Slot(index)];
+  if ((filled != 0) != !text.empty()) {
+    filled = !text.empty();
+    // The cell stands at the opposite place from each of its neighbours.
+    static constexpr std::array<int, AroundSteps.size()> opposite = [] {
+      std::array<int, AroundSteps.size()> all{};
+      for (std::size_t k = 0; k < all.size(); ++k) all[k] = AroundPlace({-AroundSteps[k].x, -AroundSteps[k].y});
+      return all;
+    }();
+    for (int k = 0; k < static_cast<int>(AroundSteps.size()); ++k) {
+      const int other = Around(index, k);
+      if (other >= 0) filledAround_[Slot(other)] ^= static_cast<uint16_t>(1u << opposite[Slot(k)]);
+    }
+  }
   if (!text.empty()) Include(index);
   valueKnown_[Slot(index)] = 0;
   Changed(index);
@@ -136,8 +149,7 @@ std::optional<int32_t> BoardModel::ReadValue(int index) const {
   return value;
 }
 
-bool BoardModel::IsAllowedValue(const GameSettings* settings, int32_t value) const {
-  if (!settings) return true;
+bool BoardModel::ReadAllowedValue(const GameSettings* settings, int32_t value) const {
   const int64_t slot = int64_t{value} - AllowedMin;
   if (!rememberAllowed_ || slot < 0 || slot >= static_cast<int64_t>(allowed_.size())) {
     return settings->IsAllowedCellValue(value);
@@ -157,8 +169,6 @@ void BoardModel::SetSettings(const GameSettings* settings) {
   std::fill(settings_.begin(), settings_.end(), settings);
 }
 
-const IGameLogicState* BoardModel::RulesEngine() const {
-  return controller_ ? controller_->RulesEngine() : rules_;
-}
+const IGameLogicState* BoardModel::ControllerRulesEngine() const { return controller_->RulesEngine(); }
 
 }  // namespace qm

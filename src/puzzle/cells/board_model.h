@@ -49,7 +49,8 @@ class BoardModel {
   BoardModel() = default;
   BoardModel(int columns, int rows) { Reset(columns, rows); }
 
-  // columns x rows empty None cells with no grounding, lock, level or path; the context stays.
+  // columns x rows empty None cells with no grounding, lock, level or path; the context (and the
+  // allowed values remembered for it) stays.
   void Reset(int columns, int rows);
   // Every cell back to that clean state, at the same size.
   void Clear() { Reset(columns_, rows_); }
@@ -73,6 +74,9 @@ class BoardModel {
   const std::string& Text(int index) const { return text_[Slot(index)]; }
   // The text is not empty.
   bool IsFilled(int index) const { return filled_[Slot(index)] != 0; }
+  // Bit k: the cell at AroundSteps[k] from the cell is filled. Kept as texts are written, since
+  // the rules ask it for every cell they check and most places around a cell are empty.
+  uint32_t FilledAroundMask(int index) const { return filledAround_[Slot(index)]; }
   void SetText(int index, std::string_view text);
   HexaState State(int index) const { return state_[Slot(index)]; }
   // Stores the state also when unchanged; the listener hears of every write.
@@ -129,14 +133,23 @@ class BoardModel {
   // GameSettings::IsAllowedCellValue of the settings (true without), remembered for small values
   // while the settings and the active numbers stay the same when the board is told to remember:
   // only boards whose settings cannot change behind them (the generator's, headless play) are.
-  bool IsAllowedValue(const GameSettings* settings, int32_t value) const;
+  bool IsAllowedValue(const GameSettings* settings, int32_t value) const {
+    if (!settings) return true;
+    // Asked for most cells the rules check; a value seen before is answered here.
+    const int64_t slot = int64_t{value} - AllowedMin;
+    if (rememberAllowed_ && allowedFor_ == settings && allowedEpoch_ == ActiveNumbersEpoch::Current() && slot >= 0 &&
+        slot < static_cast<int64_t>(allowed_.size())) {
+      if (const uint8_t known = allowed_[static_cast<std::size_t>(slot)]; known != 0) return known == 1;
+    }
+    return ReadAllowedValue(settings, value);
+  }
   void RememberAllowedValues(bool remember) {
     rememberAllowed_ = remember;
     allowedFor_ = nullptr;
   }
   // The rules engine of the game on the field: the controller's when there is a controller, else
   // the one set here; null when there is none.
-  const IGameLogicState* RulesEngine() const;
+  const IGameLogicState* RulesEngine() const { return controller_ ? ControllerRulesEngine() : rules_; }
   void SetController(const IFieldController* controller) { controller_ = controller; }
   const IFieldController* Controller() const { return controller_; }
   void SetRulesEngine(const IGameLogicState* rules) { rules_ = rules; }
@@ -144,7 +157,9 @@ class BoardModel {
 
  private:
   static std::size_t Slot(int index) { return static_cast<std::size_t>(index); }
+  const IGameLogicState* ControllerRulesEngine() const;
   std::optional<int32_t> ReadValue(int index) const;
+  bool ReadAllowedValue(const GameSettings* settings, int32_t value) const;
   void Include(int index);
   void Changed(int index) const {
     if (listener_) listener_->CellChanged(index);
@@ -164,6 +179,7 @@ class BoardModel {
   Area area_;
   std::vector<std::string> text_;
   std::vector<char> filled_;
+  std::vector<uint16_t> filledAround_;
   std::vector<HexaState> state_;
   std::vector<char> grounded_;
   std::vector<char> locked_;

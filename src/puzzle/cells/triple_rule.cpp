@@ -1,6 +1,8 @@
 #include "src/puzzle/cells/triple_rule.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 #include "src/foundation/game_settings.h"
 #include "src/puzzle/cells/board_model.h"
@@ -48,6 +50,21 @@ std::optional<int32_t> Combine(int32_t p, int32_t q, LinkValueType link) {
 const Game* CurrentGameOf(const BoardModel& model) {
   const IGameLogicState* rules = model.RulesEngine();
   return rules ? rules->CurrentGame() : nullptr;
+}
+
+// Calls visit(as1, as2, link) for the cell's pairs in rule order, as AssociatedPairs gives them.
+// Most pairs of a cell have an empty member, which the model's mask of filled places around the
+// cell shows at once: the rules check the sixteen neighbours of every move this way.
+template <class Visit>
+void ForEachPair(const BoardModel& model, int index, Visit&& visit) {
+  for (uint32_t pairs = TripleRule::FilledPairs(model.FilledAroundMask(index)); pairs != 0; pairs &= pairs - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(pairs));
+    const auto& [first, second] = TripleRule::AssociatedPairPlaces[i];
+    const int as1 = model.Around(index, first);
+    if (!TripleRule::CountsAsTripleBase(model, as1)) continue;
+    const int as2 = model.Around(index, second);
+    if (TripleRule::CountsAsTripleBase(model, as2)) visit(as1, as2, TripleRule::AssociatedPairLinks[i]);
+  }
 }
 
 }  // namespace
@@ -118,15 +135,7 @@ bool TripleRule::HasConnectedCells(const BoardModel& model, int as1, int as2) {
 
 IndexPairs TripleRule::AssociatedPairs(const BoardModel& model, int index) {
   IndexPairs pairs;
-  const auto counting = [&](int place) {
-    const int cell = model.Around(index, place);
-    return cell >= 0 && CountsAsTripleBase(model, cell) ? cell : -1;
-  };
-  for (const auto& [first, second] : AssociatedPairPlaces) {
-    const int as1 = counting(first);
-    const int as2 = as1 >= 0 ? counting(second) : -1;
-    if (as2 >= 0) pairs.Add(as1, as2);
-  }
+  ForEachPair(model, index, [&](int as1, int as2, LinkValueType) { pairs.Add(as1, as2); });
   return pairs;
 }
 
@@ -158,7 +167,8 @@ bool TripleRule::MatchesCurrentWritableTargetCoordinates(const BoardModel& model
 bool TripleRule::IsOpenWritableTargetCell(const BoardModel& model, int index) {
   const HexaState state = model.State(index);
   if (state == S::TargetMutable) return true;
-  return IsEditableState(state) && MatchesCurrentWritableTargetCoordinates(model, index);
+  // Only a board with a rules engine has a current target.
+  return IsEditableState(state) && model.RulesEngine() && MatchesCurrentWritableTargetCoordinates(model, index);
 }
 
 HexaState TripleRule::EmptyConflictState(const BoardModel& model, int index) {
@@ -172,27 +182,35 @@ void TripleRule::CheckMyStatus(BoardModel& model, int index) {
   if (!IsEditableState(model.State(index))) return;
   const bool open = IsOpenWritableTargetCell(model, index);
   const GameSettings* settings = model.Settings(index);
-  const IndexPairs pairs = AssociatedPairs(model, index);
   if (const std::optional<int32_t> value = model.Value(index)) {
     if (!model.IsAllowedValue(settings, *value)) return model.SetState(index, S::Error);
-    for (const IndexPairs::Pair& pair : pairs) {
-      if (!AssociatedEquationHolds(model, pair.as1, pair.as2, *value)) return model.SetState(index, S::Error);
-    }
-    return model.SetState(index, open ? S::TargetMutable : S::Set);
+    bool holds = true;
+    ForEachPair(model, index, [&](int as1, int as2, LinkValueType link) {
+      if (!holds) return;
+      const std::optional<int32_t> p = model.Value(as1);
+      const std::optional<int32_t> q = p ? model.Value(as2) : std::nullopt;
+      holds = q && EquationHolds(*p, *q, link, *value);
+    });
+    return model.SetState(index, !holds ? S::Error : open ? S::TargetMutable : S::Set);
   }
   // In an infinite set, text the representation cannot read counts as empty.
   if (!model.Text(index).empty() && NumberSet::Active().IsFinite()) return model.SetState(index, S::Error);
   const HexaState blocked = open ? S::TargetMutable : EmptyConflictState(model, index);
   std::optional<int32_t> implied;
-  for (const IndexPairs::Pair& pair : pairs) {
-    const std::optional<int32_t> value = AssociatedValue(model, pair.as1, pair.as2);
-    if (!value) continue;
+  bool conflict = false;
+  ForEachPair(model, index, [&](int as1, int as2, LinkValueType link) {
+    if (conflict) return;
+    const std::optional<int32_t> p = model.Value(as1);
+    const std::optional<int32_t> q = p ? model.Value(as2) : std::nullopt;
+    const std::optional<int32_t> value = q ? AssociatedValue(p, q, link) : std::nullopt;
+    if (!value) return;
     if (!implied) {
       implied = value;
     } else if (*value != *implied) {
-      return model.SetState(index, blocked);
+      conflict = true;
     }
-  }
+  });
+  if (conflict) return model.SetState(index, blocked);
   if (implied && !model.IsAllowedValue(settings, *implied)) return model.SetState(index, blocked);
   model.SetState(index, open ? S::TargetMutable : S::None);
 }

@@ -63,6 +63,21 @@ class TripleRule {
     }
     return places;
   }();
+  // Bit i: both cells of pair i are filled, by the mask of the filled places around the cell
+  // (BoardModel::FilledAroundMask). Read from two small tables instead of testing every pair.
+  static constexpr uint32_t FilledPairs(uint32_t filledAround) {
+    const uint32_t near = filledAround & 0xffu;
+    return kEndPairs[near & (filledAround >> 8)] | kMiddlePairs[near];
+  }
+  // The link from the first to the second cell of each pair of AssociatedPairOffsets.  // The link from the first to the second cell of each pair of AssociatedPairOffsets.
+  static constexpr std::array<LinkValueType, IndexPairs::Capacity> AssociatedPairLinks = [] {
+    std::array<LinkValueType, IndexPairs::Capacity> links{};
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      const auto& [first, second] = AssociatedPairOffsets[i];
+      links[i] = GridLinks::GetLinkValueType(first.x, first.y, second.x, second.y);
+    }
+    return links;
+  }();
   // The eight directions of a line, in the order of a cell's connected cells; those stand 1, then
   // 2 steps away.
   static constexpr std::array<GridIndex, 8> LineSteps{
@@ -124,6 +139,40 @@ class TripleRule {
   static HexaState EmptyConflictState(const BoardModel& model, int index);
   // Recomputes the cell's state from its value and its pairs.
   static void CheckMyStatus(BoardModel& model, int index);
+
+ private:
+  // The first eight places around a cell are one step away, the next eight two steps the same
+  // ways. A pair is the cell's two neighbours on one side (places d and d + 8: an end pair), or
+  // one on each side (a middle pair).
+  static constexpr std::size_t kNear = 8;
+  // By the directions whose places one and two steps away are both filled: the end pairs.
+  static constexpr std::array<uint16_t, 256> kEndPairs = [] {
+    std::array<uint16_t, 256> table{};
+    for (uint32_t both = 0; both < table.size(); ++both) {
+      for (std::size_t i = 0; i < AssociatedPairPlaces.size(); ++i) {
+        const auto [p, q] = AssociatedPairPlaces[i];
+        const int near = p < static_cast<int>(kNear) ? p : q;
+        const int far = p < static_cast<int>(kNear) ? q : p;
+        if (far == near + static_cast<int>(kNear) && ((both >> near) & 1u)) table[both] |= static_cast<uint16_t>(1u << i);
+      }
+    }
+    return table;
+  }();
+  // By the filled places one step away: the middle pairs.
+  static constexpr std::array<uint16_t, 256> kMiddlePairs = [] {
+    std::array<uint16_t, 256> table{};
+    for (uint32_t filled = 0; filled < table.size(); ++filled) {
+      for (std::size_t i = 0; i < AssociatedPairPlaces.size(); ++i) {
+        const auto [p, q] = AssociatedPairPlaces[i];
+        if (p < static_cast<int>(kNear) && q < static_cast<int>(kNear) && ((filled >> p) & (filled >> q) & 1u)) {
+          table[filled] |= static_cast<uint16_t>(1u << i);
+        }
+      }
+    }
+    return table;
+  }();
+  // Every pair is one or the other.
+  static_assert(kEndPairs[0xff] + kMiddlePairs[0xff] == (1u << AssociatedPairPlaces.size()) - 1);
 };
 
 }  // namespace qm

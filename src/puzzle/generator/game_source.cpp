@@ -1,6 +1,7 @@
 #include "src/puzzle/generator/game_source.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -19,9 +20,10 @@ GameSource::GameSource(GameLogic& gl, eng::Random& random)
     : gl(gl), gamset(&gl.MyGameSettings()), random_(random) {}
 
 Game GameSource::CreateGameByLevel(int32_t level, int32_t columns, int32_t rows) {
+  ForgetAllowedValues();
   for (const int32_t tried : ComplexityFallbackLevels(level)) {
     for (int32_t attempt = 0; attempt < AttemptsBeforeComplexityReduction; ++attempt) {
-      std::optional<Game> game = TryCreateGameByLevel(tried, columns, rows);
+      std::optional<Game> game = TryCreate(tried, columns, rows);
       if (!game) continue;
       if (tried < level) {
         eng::Log::Warning("CreateGameByLevel: could not reach complexity level " + std::to_string(level) +
@@ -36,14 +38,24 @@ Game GameSource::CreateGameByLevel(int32_t level, int32_t columns, int32_t rows)
 }
 
 std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t columns, int32_t rows) {
+  ForgetAllowedValues();
+  return TryCreate(level, columns, rows);
+}
+
+void GameSource::ForgetAllowedValues() {
+  allowedCache_.fill(0);
+  board_.RememberAllowedValues(true);
+}
+
+std::optional<Game> GameSource::TryCreate(int32_t level, int32_t columns, int32_t rows) {
   const std::optional<std::vector<PrimitiveCell>> sources = generateRandomSourceInCenter(level, columns, rows);
   const std::optional<GridIndex> size = gl.PlayFieldSize();
   if (!sources || !size) return std::nullopt;
-  allowedCache_.fill(0);
   // A board the size of the play field, judged as the engine judges it.
   board_.SetSettings(gamset);
   board_.Reset(size->x, size->y);
-  board_.RememberAllowedValues(true);
+  board_.SetListener(&written_);
+  StartNeighbourhood();
   rules_.mode = gl.RulesMode();
   rules_.mode.generating = true;
   if (!AllSourceCellsOnField(*sources)) return std::nullopt;
@@ -65,10 +77,10 @@ std::optional<Game> GameSource::TryCreateGameByLevel(int32_t level, int32_t colu
     if (board_.State(placed) == HexaState::Error || !board_.Value(placed)) return std::nullopt;
     moves.push_back({board_.X(placed), board_.Y(placed), board_.PlacedViaSkip2(placed)});
     movesGridHoldsMoves_ = movesGridHoldsMoves_ && movesGrid_.Add(moves.back());
-    // A path holds only placed cells, and n cells reach at most n(n+1)/2 (all on one level): until
-    // then no path can be complex enough.
+    // A path holds only placed cells, the newest alone on the top level, so n cells reach at most
+    // 1 + (n - 1)n/2 (the others all on one level): until then no path can be complex enough.
     const auto placedCount = static_cast<int64_t>(moves.size());
-    if (placedCount * (placedCount + 1) / 2 < minComplexity) continue;
+    if (1 + (placedCount - 1) * placedCount / 2 < minComplexity) continue;
     rules_.CalculatePathOfTargetCell(placed);
     complexity = BoardRules::SortPathCalculateComplexity(board_, placed);
     if (complexity >= minComplexity) {
@@ -144,12 +156,13 @@ bool GameSource::AllSourceCellsOnField(std::span<const PrimitiveCell> sources) c
 int GameSource::generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows) {
   candidates_.clear();
   ReadNeighbourhood();
-  for (const int cell : emptyCells_) {
-    // Every triple through a cell holds one of its direct neighbours; most empty cells have no
-    // filled one and so no pair, which this finds without looking at their pairs.
-    if (!HasFilledDirectNeighbour(board_.X(cell), board_.Y(cell))) continue;
-    Candidate candidate{};
-    if (TryPickGeneratedMove(cell, moves, columns, rows, candidate)) candidates_.push_back(candidate);
+  // In position order, as FieldScript::HexasByState gives the empty cells.
+  for (std::size_t w = 0; w < frontier_.size(); ++w) {
+    for (uint64_t bits = frontier_[w]; bits != 0; bits &= bits - 1) {
+      const int cell = static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+      Candidate candidate{};
+      if (TryPickGeneratedMove(cell, moves, columns, rows, candidate)) candidates_.push_back(candidate);
+    }
   }
   if (candidates_.empty()) return -1;
   const Candidate& chosen = candidates_[static_cast<std::size_t>(Draw(candidates_.size()))];
@@ -160,77 +173,118 @@ int GameSource::generateNewMove(std::span<const RowPathEntry> moves, int32_t col
 
 bool GameSource::TryPickGeneratedMove(int cell, std::span<const RowPathEntry> moves, int32_t columns,
                                       int32_t rows, Candidate& candidate) {
-  const int cellX = board_.X(cell);
-  const int cellY = board_.Y(cell);
-  // The link of each pair offset, the same for every cell.
-  static const std::array<LinkValueType, TripleRule::AssociatedPairOffsets.size()> links = [] {
-    std::array<LinkValueType, TripleRule::AssociatedPairOffsets.size()> all{};
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
-      all[i] = GridLinks::GetLinkValueType(first.x, first.y, second.x, second.y);
-    }
-    return all;
-  }();
-  usablePairs_.clear();
-  std::optional<int32_t> fixed;
-  const int at = padded_.Place(cellX, cellY);
-  // The pairs of TripleRule::AssociatedPairs that imply a value.
-  for (std::size_t i = 0; i < links.size(); ++i) {
-    const std::optional<int32_t>& p = countingValues_[static_cast<std::size_t>(at + pairPlaces_[i][0])];
-    if (!p) continue;  // most places around a candidate are empty
-    const std::optional<int32_t>& q = countingValues_[static_cast<std::size_t>(at + pairPlaces_[i][1])];
-    if (!q) continue;
-    const LinkValueType link = links[i];
-    const std::optional<int32_t> value = TripleRule::AssociatedValue(p, q, link);
-    if (!value || !IsAllowedGeneratedValue(*value)) continue;
-    if (fixed && *fixed != *value) return false;
-    fixed = value;
-    usablePairs_.push_back(link);
-  }
-  if (usablePairs_.empty()) return false;
-  const LinkValueType chosen = usablePairs_[static_cast<std::size_t>(Draw(usablePairs_.size()))];
-  candidate = {cell, *fixed, RowSegmentLimit::IsSkip2Link(chosen)};
+  const PairReading& reading = ReadPairs(cell);
+  if (!reading.derivable) return false;
+  const int chosen = Draw(static_cast<std::size_t>(reading.usable));
+  candidate = {cell, reading.value, ((reading.skip2 >> chosen) & 1u) != 0};
   // The generated moves pass the rule on their own, since each was allowed when it was added, so
   // only the candidate's own lines can fail.
+  const int cellX = board_.X(cell);
+  const int cellY = board_.Y(cell);
   if (movesGridHoldsMoves_ && movesGrid_.Contains(cellX, cellY)) {
     return movesGrid_.CandidateLinesSatisfy(cellX, cellY, candidate.middle);
   }
   return RowSegmentLimit::CandidateLinesSatisfy(moves, cellX, cellY, candidate.middle, columns, rows);
 }
 
-void GameSource::ReadNeighbourhood() {
+const GameSource::PairReading& GameSource::ReadPairs(int cell) {
+  PairReading& reading = readings_[static_cast<std::size_t>(cell)];
+  if (reading.known) return reading;
+  const std::array<LinkValueType, IndexPairs::Capacity>& links = TripleRule::AssociatedPairLinks;
+  reading = PairReading{.known = true};
+  std::optional<int32_t> fixed;
+  const int at = padded_.Place(board_.X(cell), board_.Y(cell));
+  // The pairs of TripleRule::AssociatedPairs that imply a value; most places around a candidate
+  // are empty.
+  for (uint32_t filled = TripleRule::FilledPairs(board_.FilledAroundMask(cell)); filled != 0; filled &= filled - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(filled));
+    const std::optional<int32_t>& p = countingValues_[static_cast<std::size_t>(at + pairPlaces_[i][0])];
+    if (!p) continue;
+    const std::optional<int32_t>& q = countingValues_[static_cast<std::size_t>(at + pairPlaces_[i][1])];
+    if (!q) continue;
+    const LinkValueType link = links[i];
+    const std::optional<int32_t> value = TripleRule::AssociatedValue(p, q, link);
+    if (!value || !IsAllowedGeneratedValue(*value)) continue;
+    if (fixed && *fixed != *value) {
+      reading.usable = 0;
+      return reading;
+    }
+    fixed = value;
+    if (RowSegmentLimit::IsSkip2Link(link)) reading.skip2 |= 1u << reading.usable;
+    ++reading.usable;
+  }
+  reading.derivable = reading.usable > 0;
+  if (fixed) reading.value = *fixed;
+  return reading;
+}
+
+void GameSource::WrittenCells::Reset(int count) {
+  cells.clear();
+  listed_.assign(static_cast<std::size_t>(count), 0);
+}
+
+void GameSource::WrittenCells::Clear() {
+  for (const int cell : cells) listed_[static_cast<std::size_t>(cell)] = 0;
+  cells.clear();
+}
+
+void GameSource::WrittenCells::CellChanged(int index) {
+  char& listed = listed_[static_cast<std::size_t>(index)];
+  if (listed) return;
+  listed = 1;
+  cells.push_back(index);
+}
+
+void GameSource::StartNeighbourhood() {
+  const int count = board_.CellCount();
   padded_ = PaddedGrid(board_.ColumnCount(), board_.RowCount(), Border);
   for (std::size_t i = 0; i < pairPlaces_.size(); ++i) {
     const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
     pairPlaces_[i] = {padded_.Offset(first.x, first.y), padded_.Offset(second.x, second.y)};
   }
   countingValues_.assign(padded_.size, std::nullopt);
-  filled_.assign(padded_.size, 0);
-  emptyCells_.clear();
-  // A candidate has a filled direct neighbour, so it stands in the active area or next to it.
-  const BoardModel::Area area = board_.ActiveArea().Grown(1, board_.ColumnCount(), board_.RowCount());
-  // In position order, as FieldScript::HexasByState gives them; a column's cells and places follow
-  // each other.
-  for (int x = area.x0; x <= area.x1; ++x) {
-    const int first = board_.IndexOf(x, area.y0);
-    const int firstPlace = padded_.Place(x, area.y0);
-    for (int k = 0; k <= area.y1 - area.y0; ++k) {
-      const int cell = first + k;
-      if (board_.State(cell) == HexaState::None) emptyCells_.push_back(cell);
-      const auto place = static_cast<std::size_t>(firstPlace + k);
-      filled_[place] = board_.IsFilled(cell);
-      if (TripleRule::CountsAsTripleBase(board_, cell)) countingValues_[place] = board_.Value(cell);
-    }
-  }
+  filled_.assign(static_cast<std::size_t>(count), 0);
+  frontier_.assign((static_cast<std::size_t>(count) + 63) / 64, 0);
+  readings_.assign(static_cast<std::size_t>(count), PairReading{});
+  written_.Reset(count);
 }
 
-bool GameSource::HasFilledDirectNeighbour(int x, int y) const {
-  const int at = padded_.Place(x, y);
-  for (const int offset : {padded_.Offset(-1, -1), padded_.Offset(-1, 0), padded_.Offset(-1, 1), padded_.Offset(0, -1),
-                           padded_.Offset(0, 1), padded_.Offset(1, -1), padded_.Offset(1, 0), padded_.Offset(1, 1)}) {
-    if (filled_[static_cast<std::size_t>(at + offset)]) return true;
+void GameSource::ReadNeighbourhood() {
+  constexpr int kDirect = 8;  // the first places of BoardModel::AroundSteps are one step away
+  for (const int cell : written_.cells) {
+    const auto i = static_cast<std::size_t>(cell);
+    const bool filled = board_.IsFilled(cell);
+    if (filled != (filled_[i] != 0)) {
+      filled_[i] = filled;
+      for (int place = 0; place < kDirect; ++place) {
+        if (const int next = board_.Around(cell, place); next >= 0) UpdateFrontier(next);
+      }
+    }
+    const std::optional<int32_t> counting =
+        TripleRule::CountsAsTripleBase(board_, cell) ? board_.Value(cell) : std::nullopt;
+    std::optional<int32_t>& known = countingValues_[static_cast<std::size_t>(padded_.Place(board_.X(cell), board_.Y(cell)))];
+    if (counting != known) {
+      known = counting;
+      // The cells whose pairs it is a member of.
+      for (int place = 0; place < static_cast<int>(BoardModel::AroundSteps.size()); ++place) {
+        const int other = board_.Around(cell, place);
+        if (other >= 0) readings_[static_cast<std::size_t>(other)].known = false;
+      }
+    }
+    UpdateFrontier(cell);
   }
-  return false;
+  written_.Clear();
+}
+
+void GameSource::UpdateFrontier(int cell) {
+  const auto i = static_cast<std::size_t>(cell);
+  const uint64_t bit = uint64_t{1} << (i % 64);
+  // The first eight places of BoardModel::AroundSteps are one step away.
+  if (board_.State(cell) == HexaState::None && (board_.FilledAroundMask(cell) & 0xffu) != 0) {
+    frontier_[i / 64] |= bit;
+  } else {
+    frontier_[i / 64] &= ~bit;
+  }
 }
 
 bool GameSource::SolutionPlaysAsShown(const Game& game) {

@@ -119,6 +119,10 @@ class GameSource {
     bool middle;
   };
 
+  // The allowed values remembered, by the generator and its board, for the attempts that follow:
+  // within one call neither the settings nor the active number set change.
+  void ForgetAllowedValues();
+  std::optional<Game> TryCreate(int32_t level, int32_t columns, int32_t rows);
   // Draws until the sources are plausible and on the field; none after MaxSourceDraws draws.
   std::optional<std::vector<PrimitiveCell>> generateRandomSourceInCenter(int32_t level, int32_t columns,
                                                                          int32_t rows);
@@ -128,11 +132,35 @@ class GameSource {
   int generateNewMove(std::span<const RowPathEntry> moves, int32_t columns, int32_t rows);
   bool TryPickGeneratedMove(int cell, std::span<const RowPathEntry> moves, int32_t columns, int32_t rows,
                             Candidate& candidate);
-  // The empty (None) cells, and which cells hold text and the values of those that count as
-  // triple bases by place on a copy of the grid with a border of Border free places; read once
-  // per move, since every candidate looks at up to sixteen cells around it.
+  // What the pairs around an empty cell allow it to take, as TryPickGeneratedMove reads them: kept
+  // from move to move until a cell within two steps of it changes what it counts as.
+  struct PairReading {
+    bool known = false;
+    // The usable pairs agree on one value, and there is at least one.
+    bool derivable = false;
+    int32_t value = 0;
+    int usable = 0;
+    // Bit k: the k-th usable pair is a distance-2 link.
+    uint32_t skip2 = 0;
+  };
+  // The cells the rules wrote on the generator's board since the neighbourhood was last read.
+  class WrittenCells : public BoardModel::Listener {
+   public:
+    void Reset(int count);
+    void Clear();
+    void CellChanged(int index) override;
+    std::vector<int> cells;
+
+   private:
+    std::vector<char> listed_;
+  };
+  // Forgets the neighbourhood of the last attempt; the board is empty.
+  void StartNeighbourhood();
+  // Brings the neighbourhood up to date with the cells written since: their values as triple
+  // bases, which cells hold text and which empty cells border one.
   void ReadNeighbourhood();
-  bool HasFilledDirectNeighbour(int x, int y) const;
+  void UpdateFrontier(int cell);
+  const PairReading& ReadPairs(int cell);
   // The value as text, then the state when given, then the rules engine's re-check.
   void PlaceCell(int cell, int32_t value, std::optional<HexaState> state);
   // Whether the game's solution, entered in order on a board holding only its sources (with the
@@ -143,7 +171,7 @@ class GameSource {
   // Range(0, count): one of count choices.
   int Draw(std::size_t count);
   // GameSettings::IsAllowedGeneratedCellValue for a non-target cell, remembered for small values
-  // during one attempt, in which neither the settings nor the active number set change.
+  // since ForgetAllowedValues.
   bool IsAllowedGeneratedValue(int32_t value);
 
   GameLogic& gl;
@@ -151,8 +179,6 @@ class GameSource {
   eng::Random& random_;
   // Reused by every move.
   std::vector<Candidate> candidates_;
-  // The links of the pairs a candidate may be derived from.
-  std::vector<LinkValueType> usablePairs_;
   // The moves of the current try, while all stand on the columns x rows field.
   RowSegmentLimit::PathGrid movesGrid_;
   bool movesGridHoldsMoves_ = false;
@@ -160,10 +186,15 @@ class GameSource {
   PaddedGrid padded_;
   // The places of each pair of TripleRule::AssociatedPairOffsets on padded_, from the cell's.
   std::array<std::array<int, 2>, TripleRule::AssociatedPairOffsets.size()> pairPlaces_{};
+  // By place on padded_: the value of each cell that counts as a triple base.
   std::vector<std::optional<int32_t>> countingValues_;
+  // By cell: whether it held text when the neighbourhood was last read.
   std::vector<char> filled_;
-  // The cells in state None.
-  std::vector<int> emptyCells_;
+  // The empty (None) cells with a filled direct neighbour, one bit per cell: every triple through
+  // a cell holds one of its direct neighbours, so only these can be derived.
+  std::vector<uint64_t> frontier_;
+  std::vector<PairReading> readings_;
+  WrittenCells written_;
   // The settings of the replay: the engine's, with the default cell treatments.
   std::optional<GameSettings> replaySettings_;
   // The board the games are played on, and the rules on it.

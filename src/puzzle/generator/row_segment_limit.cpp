@@ -87,6 +87,13 @@ bool RunsSatisfy(std::span<LinePlace> places) {
   return !failed;
 }
 
+// The forward steps of the axes, fixed at compile time: asked for every candidate of every move.
+constexpr std::array<GridIndex, RowSegmentLimit::AxisSteps.size()> kAxisForward = [] {
+  std::array<GridIndex, RowSegmentLimit::AxisSteps.size()> all{};
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = RowSegmentLimit::AxisSteps[i].forward(0, 0);
+  return all;
+}();
+
 }  // namespace
 
 bool RowSegmentLimit::IsSkip2Link(LinkValueType link) {
@@ -147,48 +154,70 @@ bool RowSegmentLimit::CandidateLinesSatisfy(std::span<const RowPathEntry> path, 
 void RowSegmentLimit::PathGrid::Reset(int columns, int rows) {
   columns_ = columns < 0 ? DefaultColumns : columns;
   rows_ = rows < 0 ? DefaultRows : rows;
-  marks_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Free);
+  grid_ = PaddedGrid(columns_, rows_, MaxMovesPerRowSegment);
+  marks_.assign(grid_.size, Free);
+  plainAnswers_.assign(grid_.size, 0);
+  for (std::size_t i = 0; i < steps_.size(); ++i) steps_[i] = grid_.Offset(kAxisForward[i].x, kAxisForward[i].y);
 }
 
 bool RowSegmentLimit::PathGrid::Contains(int32_t x, int32_t y) const { return OnField({x, y}, columns_, rows_); }
 
 bool RowSegmentLimit::PathGrid::Add(const RowPathEntry& entry) {
   if (!Contains(entry.x, entry.y)) return false;
-  Mark& mark = marks_[static_cast<std::size_t>(entry.x) * static_cast<std::size_t>(rows_) + entry.y];
+  const int place = grid_.Place(entry.x, entry.y);
+  Mark& mark = marks_[static_cast<std::size_t>(place)];
   // A second entry at one place ends the run there and starts the next, which marks cannot show.
   if (mark != Free) return false;
   mark = entry.middle ? Middle : Plain;
+  for (const int step : steps_) {
+    for (int k = 1; k <= MaxMovesPerRowSegment; ++k) {
+      plainAnswers_[static_cast<std::size_t>(place + k * step)] = 0;
+      plainAnswers_[static_cast<std::size_t>(place - k * step)] = 0;
+    }
+  }
   return true;
 }
 
 RowSegmentLimit::PathGrid::Mark RowSegmentLimit::PathGrid::At(int x, int y) const {
   if (!Contains(x, y)) return Free;
-  return marks_[static_cast<std::size_t>(x) * static_cast<std::size_t>(rows_) + y];
+  return marks_[static_cast<std::size_t>(grid_.Place(x, y))];
 }
 
 bool RowSegmentLimit::PathGrid::CandidateLinesSatisfy(int32_t x, int32_t y, bool middle) const {
   // A skip cell stands in a run of its own, and a second entry at a place of the path only splits
   // runs: the path passed before, so it passes now.
   if (middle || At(x, y) != Free) return true;
-  // Asked for every candidate of every move: the axes' steps are read once.
-  static const std::array<GridIndex, AxisSteps.size()> steps = [] {
-    std::array<GridIndex, AxisSteps.size()> all{};
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = AxisSteps[i].forward(0, 0);
-    return all;
-  }();
-  for (const GridIndex& step : steps) {
+  if (!Contains(x, y)) return PlainCellLinesSatisfyOffField(x, y);
+  const int place = grid_.Place(x, y);
+  uint8_t& known = plainAnswers_[static_cast<std::size_t>(place)];
+  if (known == 0) known = PlainCellLinesSatisfy(place) ? 1 : 2;
+  return known == 1;
+}
+
+template <class MarkAt>
+bool RowSegmentLimit::PathGrid::RunsFit(MarkAt&& markAt) {
+  for (std::size_t axis = 0; axis < kAxisForward.size(); ++axis) {
     // The run through the new cell: the plain path cells next to it both ways, up to a skip cell
     // (which closes a run) or a gap.
     int run = 1;
     for (const int direction : {1, -1}) {
       for (int k = 1; run <= MaxMovesPerRowSegment; ++k) {
-        if (At(x + direction * k * step.x, y + direction * k * step.y) != Plain) break;
+        if (markAt(axis, direction * k) != Plain) break;
         ++run;
       }
     }
     if (run > MaxMovesPerRowSegment) return false;
   }
   return true;
+}
+
+bool RowSegmentLimit::PathGrid::PlainCellLinesSatisfy(int place) const {
+  // The border holds MaxMovesPerRowSegment free places, as far as a run is followed.
+  return RunsFit([&](std::size_t axis, int k) { return marks_[static_cast<std::size_t>(place + k * steps_[axis])]; });
+}
+
+bool RowSegmentLimit::PathGrid::PlainCellLinesSatisfyOffField(int32_t x, int32_t y) const {
+  return RunsFit([&](std::size_t axis, int k) { return At(x + k * kAxisForward[axis].x, y + k * kAxisForward[axis].y); });
 }
 
 bool RowSegmentLimit::Satisfies(std::span<const RowPathEntry> path, const RowPathEntry* extra, bool onlyExtraLines,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/puzzle/board/link_value_type.h"
+#include "src/puzzle/board/padded_grid.h"
 #include "src/puzzle/board/square_util.h"
 
 namespace qm {
@@ -42,9 +43,22 @@ class RowSegmentLimit {
    private:
     enum Mark : uint8_t { Free, Plain, Middle };
     Mark At(int x, int y) const;
+    // The runs along the four axes through a plain cell, markAt(axis, k) giving the mark k steps
+    // along the axis (k = -3..3, not 0).
+    template <class MarkAt>
+    static bool RunsFit(MarkAt&& markAt);
+    bool PlainCellLinesSatisfy(int place) const;
+    bool PlainCellLinesSatisfyOffField(int32_t x, int32_t y) const;
     int columns_ = 0;
     int rows_ = 0;
+    // Marks by place on a grid with a border as wide as the longest run followed.
+    PaddedGrid grid_;
     std::vector<Mark> marks_;
+    // The axes' forward steps as offsets on grid_.
+    std::array<int, 4> steps_{};
+    // By place, the answer for a plain cell: 0 not known, 1 passes, 2 fails. An added path cell
+    // changes it only for the places up to MaxMovesPerRowSegment steps away on its four lines.
+    mutable std::vector<uint8_t> plainAnswers_;
   };
 
   // A run of more than this many path cells on one line fails.

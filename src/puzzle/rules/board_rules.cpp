@@ -19,6 +19,14 @@ namespace {
 
 using S = HexaState;
 
+// Set bits of a path's words; std::popcount is a library call on the baseline instruction set.
+constexpr int BitCount(uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ull);
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
+
 // State writes redraw a cell, so an unchanged state is not written again.
 void SetStateIfChanged(BoardModel& model, int index, HexaState state) {
   if (model.State(index) != state) model.SetState(index, state);
@@ -168,39 +176,106 @@ void BoardRules::ProcessCheckedCell(int index) {
 
 void BoardRules::SetGroundedFlagGlobally() {
   BoardModel& model = *model_;
-  const int count = model.CellCount();
-  // groundStep: the step in which a cell was grounded (the roots in step 0), -1 while it is not;
-  // marks: 1 for a candidate not yet grounded.
-  groundStep_.assign(static_cast<std::size_t>(count), -1);
-  marks_.assign(static_cast<std::size_t>(count), 0);
-  newly_.clear();
-  // Outside the active area no cell is a root or a candidate.
+  const auto count = static_cast<std::size_t>(model.CellCount());
   const BoardModel::Area area = model.ActiveArea();
+  // The steps depend only on what each cell is to grounding and on the values of the roots and
+  // candidates. While generating, the board changes by one placed cell at a time, and the steps of
+  // the last pass hold until the first step that can reach a newly set cell.
+  const BoardModel::Area& last = lastGrounding_.area;
+  bool carry = mode.generating && lastGrounding_.model == model_ && lastGrounding_.epoch == ActiveNumbersEpoch::Current() &&
+               groundRole_.size() == count && groundStep_.size() == count &&
+               (last.x0 > last.x1 || (area.x0 <= last.x0 && area.x1 >= last.x1 && area.y0 <= last.y0 && area.y1 >= last.y1));
+  if (!carry) {
+    groundRole_.assign(count, GroundRole::Other);
+    groundValue_.assign(count, std::nullopt);
+  }
+  // marks: 1 for a candidate not yet grounded.
+  marks_.assign(count, 0);
+  roots_.clear();
+  groundCandidates_.clear();
+  added_.clear();
+  // Outside the active area no cell is a root or a candidate.
   model.ForEachIn(area, [&](int i) {
+    const auto at = static_cast<std::size_t>(i);
     const HexaState state = model.State(i);
+    GroundRole role = GroundRole::Other;
     if (!TripleRule::IsSet(model, i)) {
       if (state == S::Source || state == S::TargetAchieved ||
           (state == S::Target && TripleRule::CountsAsTripleBase(model, i))) {
         model.SetGrounded(i, true);
-        groundStep_[static_cast<std::size_t>(i)] = 0;
-        newly_.push_back(i);
+        role = GroundRole::Root;
+        roots_.push_back(i);
       }
     } else if (state != S::Error) {
-      marks_[static_cast<std::size_t>(i)] = 1;
+      marks_[at] = 1;
+      role = GroundRole::Candidate;
+      groundCandidates_.push_back(i);
     } else {
       // A value that breaks a triple grounds nothing, and is not grounded itself.
       model.SetGrounded(i, false);
+      role = GroundRole::Broken;
     }
+    const std::optional<int32_t> value =
+        role == GroundRole::Root || role == GroundRole::Candidate ? model.Value(i) : std::nullopt;
+    if (carry) {
+      if (role != groundRole_[at]) {
+        if (groundRole_[at] == GroundRole::Other && role == GroundRole::Candidate) {
+          added_.push_back(i);
+        } else {
+          carry = false;
+        }
+      } else if (value != groundValue_[at]) {
+        carry = false;
+      }
+    }
+    groundRole_[at] = role;
+    groundValue_[at] = value;
   });
+  lastGrounding_ = {model_, ActiveNumbersEpoch::Current(), area};
+  if (!mode.generating) lastGrounding_.model = nullptr;
+
+  newly_.clear();
+  int first = 0;
+  if (carry) {
+    first = FirstStepReaching(added_);
+    // Only candidates are grounded in later steps than the roots.
+    if (first == std::numeric_limits<int>::max()) {
+      // Nothing new is reached: the steps stand.
+      for (const int i : groundCandidates_) {
+        if (groundStep_[static_cast<std::size_t>(i)] >= 0) marks_[static_cast<std::size_t>(i)] = 0;
+      }
+    } else {
+      // The steps up to the first one that reaches a new cell stand; the later ones are run again.
+      for (const int i : groundCandidates_) {
+        int& step = groundStep_[static_cast<std::size_t>(i)];
+        if (step > first) step = -1;
+        if (step < 0) continue;
+        marks_[static_cast<std::size_t>(i)] = 0;
+        if (step == first) newly_.push_back(i);
+      }
+      for (const int i : added_) {
+        if (FirstStepReaching({&i, 1}) != first) continue;
+        groundStep_[static_cast<std::size_t>(i)] = first;
+        marks_[static_cast<std::size_t>(i)] = 0;
+        newly_.push_back(i);
+      }
+    }
+  } else {
+    // groundStep: the step in which a cell was grounded (the roots in step 0), -1 while it is not.
+    groundStep_.assign(count, -1);
+    for (const int i : roots_) groundStep_[static_cast<std::size_t>(i)] = 0;
+    newly_.assign(roots_.begin(), roots_.end());
+  }
 
   // Every pair with a cell of the newest step, oriented as the pair sets give it: the cell
   // grounded earlier first, and within one step the one earlier in grid order.
-  for (int step = 0; !newly_.empty(); ++step) {
+  for (int step = first; !newly_.empty(); ++step) {
     next_.clear();
     for (const int b : newly_) {
-      for (int place = 0; place < static_cast<int>(BoardModel::AroundSteps.size()); ++place) {
+      // A pair with an empty cell has no value to ground anything with.
+      for (uint32_t filled = model.FilledAroundMask(b); filled != 0; filled &= filled - 1) {
+        const int place = std::countr_zero(filled);
         const int a = model.Around(b, place);
-        if (a < 0) continue;
         const int stepOfA = groundStep_[static_cast<std::size_t>(a)];
         if (stepOfA < 0 || stepOfA > step || (stepOfA == step && a > b)) continue;
         const auto candidate = [&](int t) { return marks_[static_cast<std::size_t>(t)] != 0; };
@@ -214,21 +289,45 @@ void BoardRules::SetGroundedFlagGlobally() {
     newly_.swap(next_);
   }
 
+  // The roots were marked grounded above; the candidates, in position order, take their states.
   const HexaState ungrounded = PlayFieldPresentation::UngroundedFilledState(mode.settings, mode.playLike);
-  model.ForEachIn(area, [&](int i) {
+  for (const int i : groundCandidates_) {
     const HexaState state = model.State(i);
     if (groundStep_[static_cast<std::size_t>(i)] >= 0) {
-      if (state == S::Source || state == S::TargetAchieved) return;
       model.SetGrounded(i, true);
-      if (state == S::Target || state == S::FutureTarget) return;
       const bool target = TripleRule::IsAnyTargetState(state) || TripleRule::IsOpenWritableTargetCell(model, i);
       SetStateIfChanged(model, i, target ? S::TargetMutable : S::SetAndGrounded);
-    } else if (marks_[static_cast<std::size_t>(i)]) {
+    } else {
       model.SetGrounded(i, false);
       const bool target = state == S::TargetMutable || TripleRule::IsOpenWritableTargetCell(model, i);
       SetStateIfChanged(model, i, target && ungrounded != S::Error ? S::TargetMutable : ungrounded);
     }
-  });
+  }
+}
+
+int BoardRules::FirstStepReaching(std::span<const int> cells) const {
+  const BoardModel& model = *model_;
+  int first = std::numeric_limits<int>::max();
+  for (const int x : cells) {
+    // A cell is reached in the step after the later cell of a grounded pair it completes a triple
+    // with, the pair oriented as the grounding meets it.
+    // Grounded cells that can reach anything are filled.
+    for (uint32_t filled = TripleRule::FilledPairs(model.FilledAroundMask(x)); filled != 0; filled &= filled - 1) {
+      const auto& [firstPlace, secondPlace] =
+          TripleRule::AssociatedPairPlaces[static_cast<std::size_t>(std::countr_zero(filled))];
+      const int u = model.Around(x, firstPlace);
+      const int v = model.Around(x, secondPlace);
+      const int su = groundStep_[static_cast<std::size_t>(u)];
+      const int sv = groundStep_[static_cast<std::size_t>(v)];
+      if (su < 0 || sv < 0) continue;
+      const bool uFirst = su < sv || (su == sv && u < v);
+      const int a = uFirst ? u : v;
+      const int b = uFirst ? v : u;
+      const int reached = groundStep_[static_cast<std::size_t>(b)] + 1;
+      if (reached < first && TripleRule::HasConnectedCells(model, a, b)) first = reached;
+    }
+  }
+  return first;
 }
 
 // ---- treatments ----
@@ -308,9 +407,12 @@ void BoardRules::ApplyStrictConstructionLocks() {
     }
     return false;
   };
+  // The two base cells of an implied cell's triple are filled cells of one of its pairs, which the
+  // model's mask shows without looking: most empty cells have none.
   for (int i = 0; i < model.CellCount(); ++i) {
     model.SetLocked(i, TripleRule::IsEditableState(model.State(i)) && model.Text(i).empty() &&
-                           model.State(i) != S::Conflict && !implied(model.X(i), model.Y(i)));
+                           model.State(i) != S::Conflict &&
+                           !(TripleRule::FilledPairs(model.FilledAroundMask(i)) != 0 && implied(model.X(i), model.Y(i))));
   }
 }
 
@@ -324,17 +426,23 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
   constexpr int kLeftOut = -2;
   constexpr int kUnderived = -1;
 
-  // level_: a cell's derivation level, kUnderived for a candidate; pathBits_: each cell's path.
+  // level_: a cell's derivation level, kUnderived for a candidate; pathBits_: each cell's path;
+  // counting_: the cells that count as triple bases.
   level_.assign(count, kLeftOut);
   pathBits_.assign(count * words, 0);
+  counting_.assign(count, 0);
   candidates_.clear();
   // Cells outside the active area hold no value and no target: they take no part.
   const BoardModel::Area area = model.ActiveArea();
   model.ForEachIn(area, [&](int cell) {
     const auto i = static_cast<std::size_t>(cell);
     const HexaState state = model.State(cell);
+    // Most cells are empty: no triple base, no value, and only a target to write takes part.
+    const bool filled = model.IsFilled(cell);
+    if (!filled && state != S::TargetMutable && state != S::Target) return;
+    counting_[i] = filled && TripleRule::CountsAsTripleBase(model, cell);
     if (state == S::Error || state == S::FutureTarget) return;
-    const std::optional<int32_t> value = model.Value(cell);
+    const std::optional<int32_t> value = filled ? model.Value(cell) : std::nullopt;
     if (!value && state != S::TargetMutable && state != S::Target) return;
     model.Path(cell).clear();
     if (state == S::Source) {
@@ -348,81 +456,34 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
     if (!value || model.IsAllowedValue(settings, *value)) candidates_.push_back(cell);
   });
 
-  // The pairs of each candidate as cell indices, as TripleRule::AssociatedPairs finds them, read
-  // from the counting cells on a grid with a border of two free places; they do not change during
-  // the search.
+  // The pairs of each candidate as TripleRule::AssociatedPairs finds them; they do not change
+  // during the search. Only candidates with a pair can be derived; they stay open until they are.
   pairs_.clear();
   pairStart_.clear();
-  const PaddedGrid grid(model.ColumnCount(), model.RowCount(), 2);
-  countingIndex_.assign(grid.size, -1);
-  model.ForEachIn(area, [&](int i) {
-    if (TripleRule::CountsAsTripleBase(model, i)) {
-      countingIndex_[static_cast<std::size_t>(grid.Place(model.X(i), model.Y(i)))] = i;
-    }
-  });
-  std::array<std::array<int, 2>, TripleRule::AssociatedPairOffsets.size()> pairPlaces{};
-  for (std::size_t i = 0; i < pairPlaces.size(); ++i) {
-    const auto& [first, second] = TripleRule::AssociatedPairOffsets[i];
-    pairPlaces[i] = {grid.Offset(first.x, first.y), grid.Offset(second.x, second.y)};
-  }
-  for (const int x : candidates_) {
+  open_.clear();
+  for (std::size_t k = 0; k < candidates_.size(); ++k) {
+    const int x = candidates_[k];
     pairStart_.push_back(pairs_.size());
-    const int at = grid.Place(model.X(x), model.Y(x));
-    for (const auto& [first, second] : pairPlaces) {
-      const int a = countingIndex_[static_cast<std::size_t>(at + first)];
-      const int b = a >= 0 ? countingIndex_[static_cast<std::size_t>(at + second)] : -1;
-      if (b >= 0) pairs_.emplace_back(a, b);
+    // Counting cells are filled.
+    for (uint32_t filled = TripleRule::FilledPairs(model.FilledAroundMask(x)); filled != 0; filled &= filled - 1) {
+      const auto& [first, second] = TripleRule::AssociatedPairPlaces[static_cast<std::size_t>(std::countr_zero(filled))];
+      const int a = model.Around(x, first);
+      const int b = model.Around(x, second);
+      if (counting_[static_cast<std::size_t>(a)] && counting_[static_cast<std::size_t>(b)]) pairs_.emplace_back(a, b);
     }
+    if (pairs_.size() > pairStart_.back()) open_.push_back(static_cast<int>(k));
   }
   pairStart_.push_back(pairs_.size());
 
-  // Which candidates each cell is a pair member of: only those of the last level's cells can be
-  // derived in the next one.
-  userStart_.assign(count + 1, 0);
-  for (const auto& [a, b] : pairs_) {
-    ++userStart_[static_cast<std::size_t>(a) + 1];
-    ++userStart_[static_cast<std::size_t>(b) + 1];
-  }
-  for (std::size_t i = 0; i < count; ++i) userStart_[i + 1] += userStart_[i];
-  users_.resize(pairs_.size() * 2);
-  {
-    std::vector<std::size_t>& fill = userFill_;
-    fill.assign(userStart_.begin(), userStart_.end() - 1);
-    for (std::size_t k = 0; k < candidates_.size(); ++k) {
-      for (std::size_t p = pairStart_[k]; p < pairStart_[k + 1]; ++p) {
-        users_[fill[static_cast<std::size_t>(pairs_[p].first)]++] = static_cast<int>(k);
-        users_[fill[static_cast<std::size_t>(pairs_[p].second)]++] = static_cast<int>(k);
-      }
-    }
-  }
-  lastLevel_.clear();
-  model.ForEachIn(area, [&](int i) {
-    if (level_[static_cast<std::size_t>(i)] == 0) lastLevel_.push_back(i);
-  });
-  checkedAt_.assign(candidates_.size(), 0);
-
-  const auto levelOf = [&](int i) { return i >= 0 ? level_[static_cast<std::size_t>(i)] : kLeftOut; };
+  const auto levelOf = [&](int i) { return level_[static_cast<std::size_t>(i)]; };
   offered_.assign(words, 0);
   shortest_.assign(words, 0);
-  for (int n = 1;; ++n) {
+  for (int n = 1; !open_.empty(); ++n) {
     reached_.clear();
     reachedBits_.clear();
-    toCheck_.clear();
-    for (const int cell : lastLevel_) {
-      for (std::size_t u = userStart_[static_cast<std::size_t>(cell)]; u < userStart_[static_cast<std::size_t>(cell) + 1];
-           ++u) {
-        const int k = users_[u];
-        if (checkedAt_[static_cast<std::size_t>(k)] == n) continue;
-        checkedAt_[static_cast<std::size_t>(k)] = n;
-        if (level_[static_cast<std::size_t>(candidates_[static_cast<std::size_t>(k)])] == kUnderived) {
-          toCheck_.push_back(k);
-        }
-      }
-    }
-    // In candidate order, as a scan of all of them meets them.
-    std::sort(toCheck_.begin(), toCheck_.end());
-    for (const int checked : toCheck_) {
-      const auto k = static_cast<std::size_t>(checked);
+    // In candidate order.
+    for (const int open : open_) {
+      const auto k = static_cast<std::size_t>(open);
       const int x = candidates_[k];
       int best = -1;
       for (std::size_t p = pairStart_[k]; p < pairStart_[k + 1]; ++p) {
@@ -435,7 +496,7 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
         for (std::size_t w = 0; w < words; ++w) {
           offered_[w] = pathBits_[static_cast<std::size_t>(a) * words + w] | pathBits_[static_cast<std::size_t>(b) * words + w];
           if (w == static_cast<std::size_t>(x) / 64) offered_[w] |= uint64_t{1} << (x % 64);
-          size += std::popcount(offered_[w]);
+          size += BitCount(offered_[w]);
         }
         // The first of the shortest paths, in pair order.
         if (best >= 0 && size >= best) continue;
@@ -455,7 +516,7 @@ void BoardRules::CalculatePathOfTargetCell(int target) {
                   pathBits_.begin() + static_cast<std::ptrdiff_t>(x * words));
     }
     if (reached_.empty() || std::find(reached_.begin(), reached_.end(), target) != reached_.end()) break;
-    lastLevel_.assign(reached_.begin(), reached_.end());
+    std::erase_if(open_, [&](int k) { return level_[static_cast<std::size_t>(candidates_[static_cast<std::size_t>(k)])] >= 0; });
   }
 
   // Only candidates are derived, and they are in position order.

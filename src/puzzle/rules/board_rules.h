@@ -9,15 +9,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "src/foundation/hexa_state.h"
 #include "src/puzzle/board/padded_grid.h"
+#include "src/puzzle/cells/board_model.h"
 
 namespace qm {
 
-class BoardModel;
 class Game;
 class GameSettings;
 
@@ -118,7 +119,26 @@ class BoardRules {
   ValueOnlyProgress SyncValueOnlyTargets(const Game& game);
 
  private:
+  // What a cell is to grounding.
+  enum class GroundRole : uint8_t { Other, Root, Candidate, Broken };
+  // The first grounding step that reaches one of the cells (set cells not grounded so far) from
+  // the steps of the last pass; the int maximum when none is reached.
+  int FirstStepReaching(std::span<const int> cells) const;
+
   BoardModel* model_;
+  // The last grounding pass: its board (none when it cannot be carried forward), the active
+  // numbers it read values in and its area; what each cell was to it, and its value.
+  struct LastGrounding {
+    const BoardModel* model = nullptr;
+    uint64_t epoch = 0;
+    BoardModel::Area area;
+  };
+  LastGrounding lastGrounding_;
+  std::vector<GroundRole> groundRole_;
+  std::vector<std::optional<int32_t>> groundValue_;
+  std::vector<int> roots_;
+  std::vector<int> groundCandidates_;
+  std::vector<int> added_;
 
   // Scratch space kept between calls.
   std::vector<int> groundStep_;
@@ -130,19 +150,14 @@ class BoardRules {
   std::vector<int> level_;
   std::vector<uint64_t> pathBits_;
   std::vector<int> candidates_;
-  std::vector<int> countingIndex_;
+  std::vector<char> counting_;
   std::vector<std::pair<int, int>> pairs_;
   std::vector<std::size_t> pairStart_;
   std::vector<int> reached_;
   std::vector<uint64_t> reachedBits_;
   std::vector<uint64_t> offered_;
   std::vector<uint64_t> shortest_;
-  std::vector<std::size_t> userStart_;
-  std::vector<std::size_t> userFill_;
-  std::vector<int> users_;
-  std::vector<int> lastLevel_;
-  std::vector<int> checkedAt_;
-  std::vector<int> toCheck_;
+  std::vector<int> open_;
 };
 
 }  // namespace qm
