@@ -14,10 +14,10 @@ namespace {
 using Layout = TargetInfoBarLayout;
 
 TEST(TargetChipSides, NeighboursCarryTheBlankInsideAndTheEllipsisOutside) {
-  const Game one = Game::FromJson(R"({"tm":2,"t":[[4]]})");
-  const Game two = Game::FromJson(R"({"tm":2,"t":[[4],[8]]})");
-  const Game five = Game::FromJson(R"({"tm":2,"t":[[1],[2],[3],[4],[5]]})");
-  const Game positions = Game::FromJson(R"({"tm":1,"t":[[1,1],[2,2]]})");
+  const Game one = Game::FromJson(R"({"tm":2,"t":[[4]],"s":[[0,0,1]]})");
+  const Game two = Game::FromJson(R"({"tm":2,"t":[[4],[8]],"s":[[0,0,1]]})");
+  const Game five = Game::FromJson(R"({"tm":2,"t":[[1],[2],[3],[4],[5]],"s":[[0,0,1]]})");
+  const Game positions = Game::FromJson(R"({"tm":1,"t":[[1,1],[2,2]],"s":[[0,0,1]]})");
   struct Case {
     const Game* game;
     int index;
