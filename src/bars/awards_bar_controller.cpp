@@ -1,4 +1,5 @@
 #include "src/bars/awards_bar_controller.h"
+#include "src/bars/target_info_bar_controller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -376,7 +377,7 @@ void AwardsBarController::CreateAwardChip(const CollectibleEntry& entry) {
 }
 
 void AwardsBarController::RefreshTargetChip() {
-  // The target chip lives on the target bar, which the upper menu stands in for so far.
+  if (TargetInfoBarController* bar = TargetInfoBarController::EnsureOn(disp)) bar->RefreshTargetChip();
 }
 
 void AwardsBarController::OpenGallery() {

@@ -8,6 +8,7 @@
 #include "src/bars/competition_session_controller.h"
 #include "src/bars/game_list_session_controller.h"
 #include "src/bars/game_message_bar_controller.h"
+#include "src/bars/target_info_bar_controller.h"
 #include "src/bars/upper_menu_controller_script.h"
 #include "src/shell/dispatcher_script.h"
 
@@ -31,6 +32,7 @@ void BarsRuntime::EnsureSessionComponents(DispatcherScript& disp) {
 void BarsRuntime::EnsureBars(DispatcherScript& disp) {
   dispatcher = eng::Handle<DispatcherScript>(&disp);
   AwardsBarController::EnsureOn(&disp);
+  TargetInfoBarController::EnsureOn(&disp);
 }
 
 void BarsRuntime::EnsureMailbox(eng::RectTransform* overlayRoot, DispatcherScript& disp) {
@@ -46,6 +48,24 @@ void BarsRuntime::RefreshLevelInfo() {
     script->RefreshLevelInfo();
   } else {
     BarsServices::RefreshLevelInfo();
+  }
+}
+
+void BarsRuntime::TargetInfoBarRefreshMode() {
+  if (TargetInfoBarController* bar = TargetInfoBarController::EnsureOn(Dispatcher())) bar->RefreshMode();
+}
+
+void BarsRuntime::TargetInfoBarRefreshAllowedNumbersWidget() {
+  if (TargetInfoBarController* bar = TargetInfoBarController::EnsureOn(Dispatcher())) bar->RefreshAllowedNumbersWidget();
+}
+
+void BarsRuntime::TargetInfoBarRefreshRepresentationWidget() {
+  if (TargetInfoBarController* bar = TargetInfoBarController::EnsureOn(Dispatcher())) bar->RefreshRepresentationWidget();
+}
+
+void BarsRuntime::TargetInfoBarRefreshCreatorTargetingWidgets() {
+  if (TargetInfoBarController* bar = TargetInfoBarController::EnsureOn(Dispatcher())) {
+    bar->RefreshCreatorTargetingWidgets();
   }
 }
 

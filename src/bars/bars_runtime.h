@@ -1,8 +1,8 @@
 #pragma once
 
 // The bars subsystem behind its seam: the plain upper menu, the awards bar with its gallery, the
-// game message bar, the game-list and competition sessions and the competition mailbox. The target
-// bar is not here yet; its operations answer as the seam's base.
+// game message bar, the target bar with its chip and creator widgets, the game-list and
+// competition sessions and the competition mailbox.
 
 #include <memory>
 #include <optional>
@@ -29,6 +29,11 @@ class BarsRuntime : public BarsServices {
   void EnsureMailbox(eng::RectTransform* overlayRoot, DispatcherScript& disp) override;
   // The upper menu's refresh: the level defaults, its line and the award chips.
   void RefreshLevelInfo() override;
+
+  void TargetInfoBarRefreshMode() override;
+  void TargetInfoBarRefreshAllowedNumbersWidget() override;
+  void TargetInfoBarRefreshRepresentationWidget() override;
+  void TargetInfoBarRefreshCreatorTargetingWidgets() override;
 
   void GameMessageBarRefreshMode() override;
   void GameMessageBarRefreshFromGame() override;

@@ -19,6 +19,7 @@
 #include "src/bars/competition_session_controller.h"
 #include "src/bars/game_message_bar_controller.h"
 #include "src/bars/overlay_list_frame.h"
+#include "src/bars/target_info_bar_controller.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/online_services.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
@@ -280,6 +281,7 @@ void CompetitionMailboxOverlayPresenter::RefreshLocalizedLabels() {
 void CompetitionMailboxOverlayPresenter::SetPlayBarsVisible(bool visible) {
   AwardsBarController::SetBarVisible(disp, visible);
   GameMessageBarController::SetBarVisible(disp, visible);
+  TargetInfoBarController::SetBarVisible(disp, visible);
 }
 
 void CompetitionMailboxOverlayPresenter::Show() {

@@ -235,6 +235,7 @@ TEST_F(CompetitionSceneTest, CancelAndLeaveFromTheMailbox) {
   EXPECT_FALSE(KolvuDialogInputHub::HasActiveScope());
   EXPECT_TRUE(harness.Find("AwardsBar")->activeSelf());
   EXPECT_TRUE(harness.Find("GameMessageBar")->activeSelf());
+  EXPECT_TRUE(harness.Find("TargetInfoBar")->activeSelf());
 }
 
 TEST_F(CompetitionSceneTest, AFailedRefreshKeepsTheListAndAFailedSolveKeepsTheGame) {
@@ -273,6 +274,7 @@ TEST_F(CompetitionSceneTest, AFailedRefreshKeepsTheListAndAFailedSolveKeepsTheGa
   // The mailbox over a running competition hides the bars; closing it brings the status line back.
   OpenMailbox();
   EXPECT_FALSE(harness.Find("GameMessageBar")->activeSelf());
+  EXPECT_FALSE(harness.Find("TargetInfoBar")->activeSelf());
   Tap(harness.Find("CloseMailbox"));
   EXPECT_TRUE(MessageBarShows(Session().FormatStatusLine()));
 

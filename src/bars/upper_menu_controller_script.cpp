@@ -7,6 +7,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
 #include "src/bars/awards_bar_controller.h"
+#include "src/bars/target_info_bar_controller.h"
 #include "src/foundation/field_background_config.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
@@ -64,15 +65,10 @@ void UpperMenuControllerScript::BuildUiIfNeeded() {
     return b;
   };
   // The buttons keep to the strip above the awards bar, the level line to the target bar's band.
-  menuButton = button("MenuButton", {0.03f, ButtonsFromY}, {0.24f, 0.985f}, [this] { MenuButtonClick(); });
+  menuButton = button("MenuButton", {0.03f, ButtonsFromY}, {0.31f, 0.985f}, [this] { MenuButtonClick(); });
   gameManagerButton =
-      button("GameManagerButton", {0.26f, ButtonsFromY}, {0.47f, 0.985f}, [this] { GameManagerButtonClick(); });
-  settingsButton = button("SettingsButton", {0.76f, ButtonsFromY}, {0.97f, 0.985f}, [this] { SettingsButtonClick(); });
-  eng::RectTransform* chip = Place(eng::CreateUiObject("TargetChip", bar), {0.49f, ButtonsFromY}, {0.74f, 0.985f});
-  KolvuUgUiStyles::ApplySolidFill(chip->gameObject()->AddComponent<eng::UiImage>(), KolvuUiTheme::FieldText);
-  targetLabel = KolvuUgUiDialogScaffold::CreateTitle(chip, "Text", "", m);
-  Place(targetLabel->rectTransform(), {0, 0}, {1, 1});
-  targetLabel->SetColor(KolvuUiTheme::ButtonText);
+      button("GameManagerButton", {0.36f, ButtonsFromY}, {0.64f, 0.985f}, [this] { GameManagerButtonClick(); });
+  settingsButton = button("SettingsButton", {0.69f, ButtonsFromY}, {0.97f, 0.985f}, [this] { SettingsButtonClick(); });
   infoLabel = KolvuUgUiDialogScaffold::CreateDimLabel(bar, "LevelInfo", "", m);
   Place(infoLabel->rectTransform(), {0.03f, 0.02f}, {0.97f, LevelLineToY});
   infoLabel->SetColor(KolvuUiTheme::ButtonText);
@@ -97,36 +93,12 @@ void UpperMenuControllerScript::Update() {
   }
 }
 
-// After every Update, so a game built this frame shows its own target in this frame.
-void UpperMenuControllerScript::LateUpdate() { RefreshTarget(); }
-
-void UpperMenuControllerScript::RefreshTarget() {
-  const GameLogic* logic = disp && disp->GameControllerSCR ? disp->GameControllerSCR->MyGameLogic() : nullptr;
-  const Game* game = logic ? logic->CurrentGame() : nullptr;
-  const int32_t index = logic ? logic->CurrentTargetIndex() : 0;
-  std::string text;
-  // A new game asked for and not built yet: the game still held is not the one the board will show.
-  const bool newGamePending = disp && disp->MainState() == MainStateType::NewGame;
-  if (game && !newGamePending && index < game->TargetCount() && game->HasRequiredTargetValue(index)) {
-    try {
-      text = HexLocalization::Format("upper_menu.target", {"value", game->FormatValue(game->getTargetValue(index))});
-    } catch (const std::out_of_range&) {
-      // A value the representation cannot show stays off the bar.
-    }
-  }
-  if (text == shownTarget || !targetLabel) return;
-  shownTarget = text;
-  targetLabel->SetText(text);
-  targetLabel->gameObject()->parent()->SetActive(!text.empty());
-}
-
 void UpperMenuControllerScript::RefreshLevelInfo() {
   GameSettings* settings = SettingsOf(disp);
   if (settings) settings->ApplyLevelDefaults();
   KolvuUgUiDialogScaffold::SetButtonLabel(menuButton, HexLocalization::Get("menu.title"));
   KolvuUgUiDialogScaffold::SetButtonLabel(settingsButton, HexLocalization::Get("settings.title"));
   KolvuUgUiDialogScaffold::SetButtonLabel(gameManagerButton, HexLocalization::Get("upper_menu.games"));
-  shownTarget = "\n";
   if (infoLabel && settings) {
     shownLevel = settings->CurrentGameLevel;
     shownScore = disp->MyUserConf->GetTotalScoreValue();
@@ -135,6 +107,7 @@ void UpperMenuControllerScript::RefreshLevelInfo() {
   }
   // The coins on the awards bar are the score too.
   if (auto* awards = gameObject()->GetComponentInChildren<AwardsBarController>(true)) awards->RefreshDisplay();
+  if (TargetInfoBarController* targetBar = TargetInfoBarController::EnsureOn(disp)) targetBar->RefreshLevelExpression();
 }
 
 void UpperMenuControllerScript::MenuButtonClick() {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The upper menu of the play screen, in its plain form: a bar on its own canvas at the top of the
-// screen with the Menu, saved-games and Settings buttons, the value of the current target between them and a
-// line with the level and the total score. The
+// screen with the Menu, saved-games and Settings buttons and a line with the level and the total
+// score. The
 // overlay root and the play-screen bars are placed under its canvas.
 
 #include <cstdint>
@@ -38,12 +38,9 @@ class UpperMenuControllerScript final : public IUpperMenuController {
   eng::Button* GameManagerButton() const { return gameManagerButton; }
 
   void Update() override;
-  void LateUpdate() override;
 
  private:
   void BuildUiIfNeeded();
-  // The value of the current target, which the board does not show.
-  void RefreshTarget();
   void Layout();
 
   DispatcherScript* disp = nullptr;
@@ -52,8 +49,6 @@ class UpperMenuControllerScript final : public IUpperMenuController {
   eng::Button* settingsButton = nullptr;
   eng::Button* gameManagerButton = nullptr;
   eng::UiText* infoLabel = nullptr;
-  eng::UiText* targetLabel = nullptr;
-  std::string shownTarget;
   int lastScreenWidth = 0;
   int lastScreenHeight = 0;
   int shownLevel = -1;

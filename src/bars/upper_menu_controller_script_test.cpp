@@ -7,6 +7,7 @@
 
 #include "engine/ui/ui_text.h"
 #include "src/bars/bars_runtime.h"
+#include "src/bars/target_info_bar_controller.h"
 #include "src/foundation/hex_localization.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/shell/dispatcher_script.h"
@@ -24,13 +25,11 @@ class UpperMenuTest : public test_support::ShellSceneState {
   UpperMenuTest() { BarsServices::Install(&bars); }
   ~UpperMenuTest() override { BarsServices::Install(nullptr); }
 
-  // The target the bar shows; "" while its chip is hidden.
+  // The target the chip shows; "" while it is hidden.
   std::string ShownTarget(const eng::GameObject& upperMenu) const {
-    const std::string prefix = HexLocalization::Format("upper_menu.target", {"value", ""});
-    for (const eng::UiText* text : upperMenu.GetComponentsInChildren<eng::UiText>()) {
-      if (text->text().starts_with(prefix)) return text->text();
-    }
-    return "";
+    const auto* bar = upperMenu.GetComponentInChildren<TargetInfoBarController>(true);
+    if (!bar || !bar->TargetChip() || !bar->TargetChip()->gameObject()->activeInHierarchy()) return "";
+    return bar->TargetChipValue()->text();
   }
 
   BarsRuntime bars;
@@ -56,9 +55,7 @@ TEST_F(UpperMenuTest, TheTargetShownIsTheBoardsOwnInEveryFrame) {
         continue;
       }
       ASSERT_TRUE(game.HasRequiredTargetValue(index)) << "frame " << frame;
-      EXPECT_EQ(target, HexLocalization::Format("upper_menu.target",
-                                                {"value", game.FormatValue(game.getTargetValue(index))}))
-          << "frame " << frame;
+      EXPECT_EQ(target, game.FormatValue(game.getTargetValue(index))) << "frame " << frame;
       shown.push_back(target);
     }
   };

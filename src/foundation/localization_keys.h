@@ -309,6 +309,9 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "offline_sync.prompt",
     "offline_sync.yes",
     "offline_sync.no",
+    "game.allowed_numbers_tooltip",
+    "game.level_tooltip",
+    "game.representation_tooltip",
 };
 
 }  // namespace qm
