@@ -171,23 +171,6 @@ TEST_F(QuelmiraProgram, TheOpeningLinkIsTheFirstGame) {
   EXPECT_NE(shot("solved", "1", solvedLink), linked);
 }
 
-// The pixels of the board's rows in a 200 x 360 screenshot: a played list shows its position and
-// message in the bars above, so only the board tells which game is on it.
-std::string BoardBand(const fs::path& png) {
-  SDL_Surface* loaded = IMG_Load(png.c_str());
-  if (!loaded) return "";
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) return "";
-  const int top = rgba->h / 5, bottom = rgba->h * 7 / 10;
-  std::string band;
-  for (int y = top; y < bottom; ++y) {
-    band.append(static_cast<const char*>(rgba->pixels) + y * rgba->pitch, static_cast<size_t>(rgba->w) * 4);
-  }
-  SDL_FreeSurface(rgba);
-  return band;
-}
-
 // Every kind of opening link starts with its game: a short link and a hosted list through the
 // game server, a list by its first game.
 TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
@@ -202,7 +185,7 @@ TEST_F(QuelmiraProgram, EachKindOfOpeningLinkStartsWithItsGame) {
                                  "--data-dir", data, "--seed", "3", "--open", url});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
     errors = outcome.errors;
-    return BoardBand(png);
+    return ReadFile(png);
   };
   const auto link = [](const qm::Game& game) {
     return qm::GameRecordIo::Serialize(game, qm::GameSaveKind::TaskOnly, std::nullopt, std::nullopt,
