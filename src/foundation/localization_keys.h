@@ -216,7 +216,6 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "tutorial.forwards",
     "tutorial.unavailable",
     "upper_menu.level_score",
-    "upper_menu.target",
     "upper_menu.games",
     "awards.coins",
     "awards.gallery_title",

@@ -9,7 +9,7 @@
 #include "engine/platform/application.h"
 #include "src/foundation/text_util.h"
 #include "src/records/ascii_prefix.h"
-#include "src/records/local_time_name.h"
+#include "src/foundation/local_time_name.h"
 
 namespace qm {
 

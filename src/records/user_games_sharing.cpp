@@ -18,7 +18,7 @@
 #include "src/records/game_payload_file.h"
 #include "src/records/game_record_io.h"
 #include "src/records/game_share_codec.h"
-#include "src/records/local_time_name.h"
+#include "src/foundation/local_time_name.h"
 #include "src/records/platform_share.h"
 #include "src/records/qr_caption_image_builder.h"
 #include "src/records/qr_code_encoder.h"

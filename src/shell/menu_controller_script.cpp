@@ -5,6 +5,7 @@
 
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
+#include "src/foundation/local_time_name.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
@@ -242,10 +243,6 @@ void MenuControllerScript::ManageGames() {
       (disp->MainState() == MainStateType::OuterGame || gl->HasCompleteSolutionOnField())) {
     gl->CheckSolutionAndWriteToGame();
   }
-  char name[32] = "";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local)) std::strftime(name, sizeof name, "%Y%m%d_%H%M%S", &local);
   std::optional<std::string> message;
   const GameListWorkingBuffer& working = disp->GameListWorking;
   if (disp->GameMode() == GameModeType::Hexcreator && working.List.msg && !working.List.msg->empty()) {
@@ -261,7 +258,7 @@ void MenuControllerScript::ManageGames() {
         return CanSaveCurrentGame() ? SerializeGameForSave(kind, PlayLogic(), msg, currentOnly) : std::nullopt;
       },
       .options = BuildSaveGameOptions(gl),
-      .defaultName = name,
+      .defaultName = LocalTimeName(),
       .initialMessage = message,
       .onSaved = [] {},
       .onClosed = nullptr,

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/foundation/local_time_name.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/text_util.h"
 #include "src/puzzle/record/game_message.h"
@@ -55,14 +56,7 @@ bool SaveKindUiState::CanSelect(GameSaveKind kind) const {
   return false;
 }
 
-std::string UserGamesTreePresenter::DefaultGameName() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y%m%d_%H%M%S", &local);
-  return buffer;
-}
+std::string UserGamesTreePresenter::DefaultGameName() { return LocalTimeName(); }
 
 StringStore* UserGamesTreePresenter::Store() { return conf_ ? &conf_->MyUserGames : nullptr; }
 const StringStore* UserGamesTreePresenter::Store() const { return conf_ ? &conf_->MyUserGames : nullptr; }
