@@ -162,7 +162,9 @@ void PlaceBelowOverlays(eng::RectTransform* bar, eng::RectTransform* canvasRect)
   const std::vector<eng::GameObject*> children = canvasRect->gameObject()->children();
   for (eng::GameObject* child : children) {
     const std::string& name = child->name();
-    if (name == "UiOverlayRoot" || name == "AwardsGalleryRoot" || name == "CompetitionMailboxRoot") {
+    // The tutorial talks over the bars; the overlays cover everything.
+    if (name == "TutorialTextBar" || name == "TutorialTextBarBottom" || name == "TutorialEdgeNav" ||
+        name == "UiOverlayRoot" || name == "AwardsGalleryRoot" || name == "CompetitionMailboxRoot") {
       child->SetAsLastSibling();
     }
   }

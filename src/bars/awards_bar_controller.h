@@ -65,7 +65,8 @@ class AwardsBarLayout {
   static void ApplyListMessageWidth(eng::RectTransform* rect, float width, float barWidth);
 };
 
-// The bar becomes the canvas's last child, with the overlay roots moved after it.
+// The bar becomes the canvas's last child, with the tutorial's bars and the overlay roots moved
+// after it.
 void PlaceBelowOverlays(eng::RectTransform* bar, eng::RectTransform* canvasRect);
 
 // The rectangle of the first canvas below the upper menu (else the menu's own); null without one.

@@ -217,7 +217,7 @@ void GameMessageBarController::RefreshFromGame() {
   suppressCallback = false;
   RefreshMessageFit();
   pendingFitRefresh = true;
-  gameObject()->SetAsLastSibling();
+  PlaceBelowOverlays(eng::RectTransform::Of(gameObject()), FindMenuCanvasRect(disp));
 }
 
 void GameMessageBarController::SetCompetitionStatus(std::optional<std::string> statusOrNull) {

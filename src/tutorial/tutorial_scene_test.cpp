@@ -210,6 +210,18 @@ class TutorialScene : public ::testing::Test {
     const TutorialTextBarController* bar = Session()->TextBar();
     return bar && bar->IsShown() ? bar->Label()->text() : "";
   }
+  // Drawn after every play-screen bar beside it, so no bar covers what the tutorial says.
+  bool TopBarInFrontOfTheBars() const {
+    const TutorialTextBarController* bar = Session()->TextBar();
+    if (!bar || !bar->IsShown()) return false;
+    const eng::GameObject* self = bar->gameObject();
+    for (const eng::GameObject* sibling : self->parent()->children()) {
+      const std::string& name = sibling->name();
+      const bool playScreenBar = name == "TargetInfoBar" || name == "GameMessageBar" || name == "AwardsBar";
+      if (playScreenBar && sibling->activeSelf() && sibling->GetSiblingIndex() > self->GetSiblingIndex()) return false;
+    }
+    return true;
+  }
 
   eng::Vec2 OnScreen(const HexaScript* cell) const {
     const eng::Vec3 point = eng::Camera::main()->WorldToScreenPoint(eng::Transform::Of(*cell->gameObject()).position());
@@ -275,6 +287,7 @@ TEST_F(TutorialScene, TheFirstStartPlaysTheWholeTutorialThenASecondStartSkipsItA
   ASSERT_TRUE(AtChapterEnd());
   EXPECT_EQ(Cell(5, 6)->Text(), "5");
   EXPECT_NE(TopText().find("Well done"), std::string::npos);
+  EXPECT_TRUE(TopBarInFrontOfTheBars());
   PressNav(true);
 
   // 3: a column; a wrong answer is cleared and the question stays.
