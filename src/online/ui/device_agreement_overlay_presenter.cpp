@@ -1,7 +1,6 @@
 #include "src/online/ui/device_agreement_overlay_presenter.h"
 
 #include "engine/core/log.h"
-#include "engine/platform/application.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -15,6 +14,7 @@
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
 #include "src/foundation/ui/kolvu_ui_theme.h"
 #include "src/foundation/ui/mobile_ui_font_scale.h"
+#include "src/shell/legal_document_viewer.h"
 
 namespace qm {
 namespace {
@@ -78,7 +78,7 @@ void DeviceAgreementOverlayPresenter::BuildPanel() {
   auto* links = bodyLabel->gameObject()->AddComponent<LegalBodyLinkHandler>();
   links->label = bodyLabel;
   links->scrollRect = bodyScrollRect;
-  links->onUrlClicked = &DeviceAgreementOverlayPresenter::OnLegalUrlClicked;
+  links->onUrlClicked = [this](const std::string& url) { OnLegalUrlClicked(url); };
 
   agreementButtonRow = frame.CreateButtonRow(m, {{kAgreeKey, [this] { OnAgree(); }}, {kCancelKey, [this] { OnCancel(); }}});
   agreeButton = OverlayPanelFrame::ButtonOf(agreementButtonRow, kAgreeKey);
@@ -146,9 +146,10 @@ void DeviceAgreementOverlayPresenter::OnCancel() {
   if (onCancel) onCancel();
 }
 
+// The shipped documents open in the app, above this panel, which stays unanswered meanwhile.
 void DeviceAgreementOverlayPresenter::OnLegalUrlClicked(const std::string& url) {
   if (url.empty()) return;
-  eng::Application::OpenURL(url);
+  LegalDocumentViewer::OpenLink(panel, url);
 }
 
 }  // namespace qm

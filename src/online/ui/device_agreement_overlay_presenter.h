@@ -3,6 +3,7 @@
 // The device agreement: at the first start and after every new agreement version, the licence
 // agreement and the privacy notice, linked from a short legal text, with Agree and Cancel. Agreeing
 // stores the version on the device; cancelling (also by Escape) runs the cancel action, which quits.
+// The links open the documents shipped with the app in its document viewer.
 
 #include <functional>
 #include <string>
@@ -55,7 +56,7 @@ class DeviceAgreementOverlayPresenter final : public IDeviceAgreementPresenter {
   void RefreshLocalizedLabels() override;
   void OnAgree();
   void OnCancel();
-  static void OnLegalUrlClicked(const std::string& url);
+  void OnLegalUrlClicked(const std::string& url);
 
   eng::GameObject* Panel() const { return panel; }
   eng::UiText* BodyLabel() const { return bodyLabel; }
