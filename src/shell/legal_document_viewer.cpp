@@ -26,13 +26,25 @@ void LegalDocumentViewer::OpenLink(eng::GameObject* sceneObject, const std::stri
   if (LegalDocumentViewer* viewer = EnsureFor(sceneObject)) viewer->Show(url);
 }
 
+namespace {
+
+eng::GameObject* TopOf(eng::GameObject* object) {
+  while (object->parent()) object = object->parent();
+  return object;
+}
+
+}  // namespace
+
+LegalDocumentViewer* LegalDocumentViewer::FindFor(eng::GameObject* sceneObject) {
+  if (!sceneObject) return nullptr;
+  eng::GameObject* existing = TopOf(sceneObject)->FindChild(ObjectName);
+  return existing ? existing->GetComponent<LegalDocumentViewer>() : nullptr;
+}
+
 LegalDocumentViewer* LegalDocumentViewer::EnsureFor(eng::GameObject* sceneObject) {
   if (!sceneObject) return nullptr;
-  eng::GameObject* top = sceneObject;
-  while (top->parent()) top = top->parent();
-  if (eng::GameObject* existing = top->FindChild(ObjectName)) {
-    if (auto* viewer = existing->GetComponent<LegalDocumentViewer>()) return viewer;
-  }
+  if (LegalDocumentViewer* viewer = FindFor(sceneObject)) return viewer;
+  eng::GameObject* top = TopOf(sceneObject);
   auto* viewer = eng::CreateUiObject(ObjectName, top)->gameObject()->AddComponent<LegalDocumentViewer>();
   viewer->EnsureBuilt();
   return viewer;

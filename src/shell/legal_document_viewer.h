@@ -27,11 +27,14 @@ class LegalDocumentViewer final : public eng::Component {
   static void OpenLink(eng::GameObject* sceneObject, const std::string& url);
   // The viewer of the scene `sceneObject` is in, built on first use under its top object.
   static LegalDocumentViewer* EnsureFor(eng::GameObject* sceneObject);
+  // The same, or null before its first use.
+  static LegalDocumentViewer* FindFor(eng::GameObject* sceneObject);
 
   void Show(const std::string& url);
   void Hide();
   bool IsShown() const;
   const std::string& ShownUrl() const { return shownUrl; }
+  // Reads the shown page again; the texts of a page that could not be shown follow the language.
   void RefreshLocalizedLabels();
 
   eng::UiText* TitleLabel() const { return page.Title; }

@@ -1379,21 +1379,6 @@ TEST_F(SettingsSceneTest, EveryTextOfTheSettingsFitsItsLineInEveryLanguage) {
   }
 }
 
-// Where the links of a label's visible text are, top to bottom, each once.
-std::vector<std::pair<eng::Vec2, std::string>> LinkPoints(eng::UiText* label) {
-  std::vector<std::pair<eng::Vec2, std::string>> found;
-  const eng::Rect area = label->rectTransform()->worldRect();
-  std::string last;
-  for (float y = area.yMax() - 2; y > area.yMin(); y -= 4) {
-    for (float x = area.xMin() + 2; x < area.xMax(); x += 8) {
-      const std::string* id = label->GetLinkAt({x, y});
-      if (id && *id != last) found.emplace_back(eng::Vec2{x, y}, last = *id);
-      if (id) break;
-    }
-  }
-  return found;
-}
-
 TEST_F(SettingsSceneTest, AboutShowsTheVersionBuildAndLinksAndOpensOnlyWebAndMailAddresses) {
   Start();
   disp->ShowOnly(disp->MenuControllerGO);
@@ -1414,7 +1399,7 @@ TEST_F(SettingsSceneTest, AboutShowsTheVersionBuildAndLinksAndOpensOnlyWebAndMai
   EXPECT_NE(BuildInfoData::StampedCommit, "");
 
   // Every link on the screen opens its address when tapped.
-  const auto linkPoints = [&] { return LinkPoints(about->BodyLabel()); };
+  const auto linkPoints = [&] { return test_support::LinkPoints(about->BodyLabel()); };
   const auto links = linkPoints();
   ASSERT_GE(links.size(), 3u);
   // A drag that starts on the text scrolls the body, and opens nothing.
@@ -1523,11 +1508,11 @@ TEST_F(SettingsSceneTest, TheLegalViewerShowsTheLinksPageAboveTheAboutBoxAndScro
   Press(KeyCode::End);
   harness.StepFrames(2);
   std::vector<std::string> seen;
-  for (const auto& [point, url] : LinkPoints(viewer->BodyLabel())) seen.push_back(url);
+  for (const auto& [point, url] : test_support::LinkPoints(viewer->BodyLabel())) seen.push_back(url);
   const std::string eula = ApplicationSettings::GetEulaUrl("de");
   EXPECT_NE(std::find(seen.begin(), seen.end(), eula), seen.end());
   EXPECT_NE(std::find(seen.begin(), seen.end(), "mailto:privacy@quelmira.net"), seen.end());
-  for (const auto& [point, url] : LinkPoints(viewer->BodyLabel())) {
+  for (const auto& [point, url] : test_support::LinkPoints(viewer->BodyLabel())) {
     if (url != eula) continue;
     input.script().Tap(point, 1);
     harness.StepFrames(3);
