@@ -27,7 +27,7 @@ namespace qm {
 
 class KolvuDialogInputScope;
 
-class DeviceAgreementOverlayPresenter final : public IDeviceAgreementPresenter {
+class DeviceAgreementOverlayPresenter final : public IDeviceAgreementPresenter, private OverlayPresenter {
  public:
   // Opens the link under a tap; a drag that starts on the text scrolls the body.
   class LegalBodyLinkHandler final : public eng::Component,
@@ -58,7 +58,7 @@ class DeviceAgreementOverlayPresenter final : public IDeviceAgreementPresenter {
   void OnCancel();
   void OnLegalUrlClicked(const std::string& url);
 
-  eng::GameObject* Panel() const { return panel; }
+  eng::GameObject* Panel() const { return frame.Root; }
   eng::UiText* BodyLabel() const { return bodyLabel; }
   eng::ScrollRect* BodyScrollRect() const { return bodyScrollRect; }
   eng::Button* AgreeButton() const { return agreeButton; }
@@ -68,20 +68,16 @@ class DeviceAgreementOverlayPresenter final : public IDeviceAgreementPresenter {
 
  private:
   void BuildPanel();
-  void ApplyOverlayLayout();
+  void LayOutRows() override;
+  void OnScreenResized() override;
 
-  eng::RectTransform* parent = nullptr;
   std::function<void()> onAgree;
   std::function<void()> onCancel;
   std::function<std::string()> getLanguageCode;
-  eng::GameObject* panel = nullptr;
   eng::UiText* titleLabel = nullptr;
   eng::UiText* bodyLabel = nullptr;
   eng::ScrollRect* bodyScrollRect = nullptr;
   eng::RectTransform* agreementButtonRow = nullptr;
-  OverlayPanelFrame frame;
-  DialogLayoutMetrics dialogMetrics;
-  KolvuDialogInputScope* inputScope = nullptr;
   eng::Button* agreeButton = nullptr;
   eng::Button* cancelButton = nullptr;
   bool resolved = false;
