@@ -1474,9 +1474,16 @@ TEST_F(SettingsSceneTest, TheLegalViewerShowsTheLinksPageAboveTheAboutBoxAndScro
   disp->MenuControllerSCR->OnAboutClicked();
   harness.StepFrames(2);
   AboutOverlayController* about = disp->MenuControllerSCR->AboutOverlay();
+  // The German box links the German pages; a tap opens the one tapped.
   const std::string privacy = ApplicationSettings::GetPrivacyPolicyUrl("de");
-  LegalDocumentViewer::OpenLink(about->gameObject(), privacy);
-  harness.StepFrames(2);
+  bool tapped = false;
+  for (const auto& [point, url] : test_support::LinkPoints(about->BodyLabel())) {
+    if (url != privacy) continue;
+    input.script().Tap(point, 1);
+    harness.StepFrames(3);
+    tapped = true;
+  }
+  ASSERT_TRUE(tapped);
   LegalDocumentViewer* viewer = LegalDocumentViewer::EnsureFor(disp->gameObject());
   ASSERT_TRUE(viewer->IsShown());
   EXPECT_EQ(viewer->TitleLabel()->text(), "QUELMIRA Datenschutzhinweis");
