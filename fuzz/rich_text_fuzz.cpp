@@ -1,7 +1,8 @@
 // Markup comes from dictionaries, server texts and players' names: parsing and laying it out must
-// never crash or grow without bound.
+// never crash or grow without bound, and escaped text must never turn into markup.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "engine/text/font.h"
@@ -21,5 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.overflow = eng::TextOverflow::Ellipsis;
     (void)eng::LayoutText(eng::Font::Default().get(), runs, options);
   }
+  // Escaped, any text shows exactly as written.
+  if (eng::VisibleText(eng::ParseRichText(eng::EscapeRichText(text))) != text) std::abort();
   return 0;
 }

@@ -250,6 +250,18 @@ std::vector<TextRun> ParseRichText(std::string_view text, bool richText) {
   return runs;
 }
 
+std::string EscapeRichText(std::string_view text) {
+  // A '<' followed by another '<' is literal; "<b></b>" leaves the style as it was.
+  constexpr std::string_view kBreaker = "<b></b>";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '<') out.append(kBreaker);
+  }
+  return out;
+}
+
 std::string VisibleText(const std::vector<TextRun>& runs) {
   std::string out;
   for (const TextRun& run : runs) out += run.text;

@@ -68,6 +68,11 @@ std::vector<TextRun> ParseRichText(std::string_view text, bool richText = true);
 // The visible characters of the runs, concatenated.
 std::string VisibleText(const std::vector<TextRun>& runs);
 
+// Markup that shows `text` exactly as written, so text from elsewhere cannot open tags: each '<'
+// is followed by an empty tag pair, which makes it literal and adds nothing visible. Holds while
+// fewer than kMaxTagDepth tags are open around it.
+std::string EscapeRichText(std::string_view text);
+
 // "#RGB", "#RGBA", "#RRGGBB" or "#RRGGBBAA" (hex digits in either case); none for anything else.
 std::optional<Color> ParseHexColor(std::string_view text);
 

@@ -124,6 +124,20 @@ TEST(RichText, LongTagLikeTextIsLiteralAndLinear) {
   EXPECT_EQ(runs[0].text.size(), markup.size());
 }
 
+TEST(RichText, EscapedTextShowsAsWrittenInsideAnyStyle) {
+  for (const std::string text : {"<b>not bold</b>", "a < b > c", "<<link=\"x\">y</link>", "<", "<br>", "x<size=50%>y</size>"}) {
+    for (const std::string& around : {std::string(), std::string("<b>"), std::string("<link=\"l\">")}) {
+      const auto runs = ParseRichText(around + EscapeRichText(text));
+      EXPECT_EQ(VisibleText(runs), text) << around << text;
+      for (const TextRun& run : runs) {
+        EXPECT_EQ(HasStyle(run.style, FontStyle::Bold), around == "<b>") << around << text;
+        EXPECT_EQ(run.link.has_value(), around.starts_with("<link")) << around << text;
+      }
+    }
+  }
+  EXPECT_EQ(EscapeRichText("plain & simple"), "plain & simple");
+}
+
 TEST(RichText, HexColors) {
   struct Case {
     const char* text;

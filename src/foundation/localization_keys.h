@@ -311,6 +311,8 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "game.allowed_numbers_tooltip",
     "game.level_tooltip",
     "game.representation_tooltip",
+    "legal_viewer.unavailable_title",
+    "legal_viewer.unavailable_body",
 };
 
 }  // namespace qm

@@ -2,19 +2,18 @@
 
 // The About box: a full-screen overlay with a title, a scrolling rich-text body (the game's name,
 // version and build, links to the legal documents, the website and the help guide, the credits)
-// and a Close button. A tap on a link opens its address; a drag on the text scrolls the body.
+// and a Close button. A tap on a legal link opens the shipped document, any other link its
+// address; a drag on the text scrolls the body.
 // The texts are recomposed at every showing and relabel, so they follow the language in use.
 
 #include <string>
 #include <string_view>
 
 #include "engine/core/object.h"
-#include "engine/ui/event_system.h"
-#include "src/foundation/ui/dialog_layout_metrics.h"
+#include "src/shell/scrolling_text_page.h"
 
 namespace eng {
 class Button;
-class RectTransform;
 class UiText;
 }  // namespace eng
 
@@ -39,17 +38,6 @@ class AboutContentFormatter {
 class AboutOverlayController final : public eng::Component {
  public:
   static constexpr int CanvasSortingOrder = 300;
-  static constexpr float BodyMinHeightPercent = 18;
-
-  // Opens the address of the link under a tap on the body text.
-  class AboutBodyLinkHandler final : public eng::Component, public eng::IPointerClickHandler {
-   public:
-    void Init(eng::UiText* label);
-    void OnPointerClick(eng::PointerEventData& eventData) override;
-
-   private:
-    eng::UiText* label = nullptr;
-  };
 
   void EnsureBuilt(eng::GameObject* parent);
   void Show();
@@ -57,23 +45,14 @@ class AboutOverlayController final : public eng::Component {
   void RefreshLocalizedLabels();
   bool IsShown() const;
 
-  eng::UiText* TitleLabel() const { return titleLabel; }
-  eng::UiText* BodyLabel() const { return bodyLabel; }
-  eng::Button* CloseButton() const { return closeButton; }
-  KolvuDialogInputScope* InputScope() const { return inputScope; }
+  eng::UiText* TitleLabel() const { return page.Title; }
+  eng::UiText* BodyLabel() const { return page.Body; }
+  eng::Button* CloseButton() const { return page.CloseButton; }
+  KolvuDialogInputScope* InputScope() const { return page.Scope; }
 
  private:
-  void ApplyMetrics();
-
-  eng::GameObject* overlayRoot = nullptr;
-  eng::RectTransform* aboutPanel = nullptr;
-  eng::UiText* titleLabel = nullptr;
-  eng::UiText* bodyLabel = nullptr;
-  eng::RectTransform* closeButtonRow = nullptr;
+  ScrollingTextPage page;
   bool uiBuilt = false;
-  DialogLayoutMetrics dialogMetrics;
-  KolvuDialogInputScope* inputScope = nullptr;
-  eng::Button* closeButton = nullptr;
 };
 
 }  // namespace qm

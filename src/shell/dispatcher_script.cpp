@@ -22,6 +22,7 @@
 #include "src/shell/end_of_game.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
+#include "src/shell/legal_document_viewer.h"
 #include "src/shell/menu_controller_script.h"
 #include "src/shell/settings_controller_script.h"
 #include "src/shell/startup_flow_controller.h"
@@ -267,6 +268,9 @@ void DispatcherScript::RefreshLocalizedUi() {
   if (TutorialSession) TutorialSession->ApplyLocalizedLabels();
   if (UpperMenuControllerSCR) UpperMenuControllerSCR->RefreshLevelInfo();
   EndOfGameOverlayController::RefreshLabelsHostedUnder(gameObject());
+  // A start-up step or a legal document on screen speaks the new language too.
+  if (startupFlowControllerSCR && screens.IsStartupOpen()) startupFlowControllerSCR->RefreshLocalizedLabels();
+  if (LegalDocumentViewer* viewer = LegalDocumentViewer::FindFor(gameObject())) viewer->RefreshLocalizedLabels();
 }
 
 void DispatcherScript::MarkStartupComplete() {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/backend/headless_backend.h"
@@ -14,6 +15,8 @@
 #include "engine/platform/png.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
+#include "engine/core/log.h"
+#include "engine/text/rich_text.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
@@ -27,6 +30,7 @@
 #include "engine/world/world_renderer.h"
 #include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
+#include "src/foundation/legal_document_page.h"
 #include "src/foundation/online_services.h"
 #include "src/puzzle/rules/bars_services.h"
 #include "src/puzzle/rules/records_services.h"
@@ -52,6 +56,7 @@
 #include "src/foundation/game_settings_player_prefs.h"
 #include "src/foundation/installation_services.h"
 #include "src/shell/about_overlay_controller.h"
+#include "src/shell/legal_document_viewer.h"
 #include "src/shell/language_selection_overlay_presenter.h"
 #include "src/shell/number_set_configurator_presenter.h"
 #include "src/shell/settings_controller_script.h"
@@ -1394,19 +1399,7 @@ TEST_F(SettingsSceneTest, AboutShowsTheVersionBuildAndLinksAndOpensOnlyWebAndMai
   EXPECT_NE(BuildInfoData::StampedCommit, "");
 
   // Every link on the screen opens its address when tapped.
-  const auto linkPoints = [&] {
-    std::vector<std::pair<eng::Vec2, std::string>> found;
-    const eng::Rect area = about->BodyLabel()->rectTransform()->worldRect();
-    std::string last;
-    for (float y = area.yMax() - 2; y > area.yMin(); y -= 4) {
-      for (float x = area.xMin() + 2; x < area.xMax(); x += 8) {
-        const std::string* id = about->BodyLabel()->GetLinkAt({x, y});
-        if (id && *id != last) found.emplace_back(eng::Vec2{x, y}, last = *id);
-        if (id) break;
-      }
-    }
-    return found;
-  };
+  const auto linkPoints = [&] { return test_support::LinkPoints(about->BodyLabel()); };
   const auto links = linkPoints();
   ASSERT_GE(links.size(), 3u);
   // A drag that starts on the text scrolls the body, and opens nothing.
@@ -1427,13 +1420,30 @@ TEST_F(SettingsSceneTest, AboutShowsTheVersionBuildAndLinksAndOpensOnlyWebAndMai
     harness.StepFrames(2);
     EXPECT_EQ(scroll->verticalNormalizedPosition(), 1);  // a recomposed body starts at the top
   }
+  // The legal documents open shipped with the app, above the box; the rest with the platform.
+  int legal = 0;
   for (const auto& [point, url] : links) {
     const size_t opened = eng::Application::openedURLs().size();
     input.script().Tap(point, 1);
     harness.StepFrames(3);
+    LegalDocumentViewer* viewer = LegalDocumentViewer::EnsureFor(disp->gameObject());
+    if (url == ApplicationSettings::GetEulaUrl("en") || url == ApplicationSettings::GetPrivacyPolicyUrl("en")) {
+      ++legal;
+      EXPECT_EQ(eng::Application::openedURLs().size(), opened) << url;
+      ASSERT_TRUE(viewer->IsShown()) << url;
+      EXPECT_EQ(viewer->ShownUrl(), url);
+      EXPECT_EQ(viewer->TitleLabel()->text(), LegalDocumentPage::Load(url).Document->Title);
+      viewer->CloseButton()->onClick.Emit();
+      harness.StepFrames(2);
+      EXPECT_FALSE(viewer->IsShown());
+      EXPECT_TRUE(about->IsShown());
+      continue;
+    }
+    EXPECT_FALSE(viewer->IsShown()) << url;
     ASSERT_EQ(eng::Application::openedURLs().size(), opened + 1) << url;
     EXPECT_EQ(eng::Application::openedURLs().back(), url);
   }
+  EXPECT_EQ(legal, 2);
   // Any other scheme is refused.
   for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "mailto:team@quelmira.net"}) {
     about->BodyLabel()->SetText(std::string("<link=\"") + url + "\">x x x x x x x x x x x x x x x x</link>");
@@ -1454,6 +1464,94 @@ TEST_F(SettingsSceneTest, AboutShowsTheVersionBuildAndLinksAndOpensOnlyWebAndMai
   Press(KeyCode::Escape);
   EXPECT_FALSE(about->IsShown());
   EXPECT_TRUE(disp->MenuControllerGO->activeSelf());
+}
+
+TEST_F(SettingsSceneTest, TheLegalViewerShowsTheLinksPageAboveTheAboutBoxAndScrollsByKeys) {
+  Start();
+  disp->ApplyLanguage("de", false);
+  disp->ShowOnly(disp->MenuControllerGO);
+  harness.StepFrames(1);
+  disp->MenuControllerSCR->OnAboutClicked();
+  harness.StepFrames(2);
+  AboutOverlayController* about = disp->MenuControllerSCR->AboutOverlay();
+  // The German box links the German pages; a tap opens the one tapped.
+  const std::string privacy = ApplicationSettings::GetPrivacyPolicyUrl("de");
+  bool tapped = false;
+  for (const auto& [point, url] : test_support::LinkPoints(about->BodyLabel())) {
+    if (url != privacy) continue;
+    input.script().Tap(point, 1);
+    harness.StepFrames(3);
+    tapped = true;
+  }
+  ASSERT_TRUE(tapped);
+  LegalDocumentViewer* viewer = LegalDocumentViewer::EnsureFor(disp->gameObject());
+  ASSERT_TRUE(viewer->IsShown());
+  EXPECT_EQ(viewer->TitleLabel()->text(), "QUELMIRA Datenschutzhinweis");
+  EXPECT_NE(viewer->BodyLabel()->text().find("Konto löschen"), std::string::npos);
+  EXPECT_GT(viewer->GetComponent<eng::Canvas>()->sortingOrder(), AboutOverlayController::CanvasSortingOrder);
+  EXPECT_EQ(KolvuDialogInputHub::instance()->scopeStack().back().get(), viewer->InputScope());
+  Shot("legal_viewer_privacy_de_540x960.png", 540, 960);
+
+  // Page keys, Home and End, a drag.
+  auto* scroll = viewer->BodyLabel()->GetComponentInParent<eng::ScrollRect>(true);
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->verticalNormalizedPosition(), 1);
+  Press(KeyCode::PageDown);
+  const float paged = scroll->verticalNormalizedPosition();
+  EXPECT_LT(paged, 1);
+  EXPECT_GT(paged, 0);
+  Press(KeyCode::End);
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0, 1e-4);
+  Press(KeyCode::PageUp);
+  EXPECT_GT(scroll->verticalNormalizedPosition(), 0);
+  Press(KeyCode::Home);
+  EXPECT_EQ(scroll->verticalNormalizedPosition(), 1);
+  const eng::Rect text = viewer->BodyLabel()->rectTransform()->worldRect();
+  input.script().Drag({text.x + text.width / 2, text.yMax() - 40}, {text.x + text.width / 2, text.yMax() + 160}, 8);
+  harness.StepFrames(12);
+  EXPECT_LT(scroll->verticalNormalizedPosition(), 0.99f);
+
+  // A link in the page to the other document opens it in the same viewer; mail goes to the platform.
+  Press(KeyCode::End);
+  harness.StepFrames(2);
+  std::vector<std::string> seen;
+  for (const auto& [point, url] : test_support::LinkPoints(viewer->BodyLabel())) seen.push_back(url);
+  const std::string eula = ApplicationSettings::GetEulaUrl("de");
+  EXPECT_NE(std::find(seen.begin(), seen.end(), eula), seen.end());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "mailto:privacy@quelmira.net"), seen.end());
+  for (const auto& [point, url] : test_support::LinkPoints(viewer->BodyLabel())) {
+    if (url != eula) continue;
+    input.script().Tap(point, 1);
+    harness.StepFrames(3);
+  }
+  EXPECT_EQ(viewer->ShownUrl(), eula);
+  EXPECT_EQ(viewer->TitleLabel()->text(), "QUELMIRA Lizenzvereinbarung");
+  EXPECT_EQ(scroll->verticalNormalizedPosition(), 1);
+
+  // Escape closes the viewer only, then the box.
+  Press(KeyCode::Escape);
+  EXPECT_FALSE(viewer->IsShown());
+  EXPECT_TRUE(about->IsShown());
+  Press(KeyCode::Escape);
+  EXPECT_FALSE(about->IsShown());
+
+  // A page the app does not have says so in its place.
+  eng::Log::SetQuiet(true);
+  LegalDocumentViewer::OpenLink(disp->gameObject(), ApplicationSettings::LegalDocumentsBaseUrl() + "cookies_de.html");
+  eng::Log::SetQuiet(false);
+  harness.StepFrames(2);
+  EXPECT_TRUE(viewer->IsShown());
+  EXPECT_EQ(viewer->TitleLabel()->text(), HexLocalization::Get("legal_viewer.unavailable_title"));
+  EXPECT_EQ(eng::VisibleText(eng::ParseRichText(viewer->BodyLabel()->text())), HexLocalization::Get("legal_viewer.unavailable_body"));
+  viewer->CloseButton()->onClick.Emit();
+
+  for (const auto& [language, w, h] : {std::tuple{"en", 540, 960}, std::tuple{"en", 1600, 900}, std::tuple{"de", 1600, 900}}) {
+    harness.SetScreen(w, h, 160);
+    disp->ApplyLanguage(language, false);
+    LegalDocumentViewer::OpenLink(disp->gameObject(), ApplicationSettings::GetEulaUrl(language));
+    Shot(std::string("legal_viewer_eula_") + language + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png", w, h);
+    viewer->Hide();
+  }
 }
 
 TEST_F(SettingsSceneTest, TheFirstStartAsksForTheLanguageBeforeAnythingElseAndEscapeDoesNotLeave) {

@@ -2,27 +2,17 @@
 // the game server on loopback: the first start, the menu, the chapters, the text bars and buttons.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/backend/headless_backend.h"
 #include "engine/input/input.h"
-#include "engine/platform/application.h"
-#include "engine/platform/key_store.h"
 #include "engine/platform/player_prefs.h"
-#include "engine/platform/png.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_text.h"
 #include "engine/world/camera.h"
 #include "engine/world/transform.h"
-#include "engine/world/world_renderer.h"
-#include "src/bars/bars_runtime.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/installation_services.h"
 #include "src/foundation/ui/mobile_ui_font_scale.h"
@@ -31,26 +21,18 @@
 #include "src/puzzle/numbers/allowed_numbers.h"
 #include "src/puzzle/numbers/number_representation.h"
 #include "src/online/auth_session.h"
-#include "src/online/ui/online_stand_in.h"
-#include "src/online/vestro_api_config.h"
 #include "src/online/vestro_connectivity_service.h"
 #include "src/puzzle/cells/field_script.h"
 #include "src/puzzle/cells/hexa_script.h"
-#include "src/puzzle/numbers/puzzle_number_rules.h"
-#include "src/records/records_runtime.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/game_audio.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
-#include "src/shell/shell_scene.h"
 #include "src/tutorial/tutorial_edge_nav_controller.h"
-#include "src/tutorial/tutorial_runtime.h"
 #include "src/tutorial/tutorial_session_controller.h"
 #include "src/tutorial/tutorial_text_bar.h"
-#include "testing/foundation/temp_dir_testing.h"
-#include "testing/harness.h"
-#include "testing/screenshot_path.h"
 #include "testing/server/test_server.h"
+#include "testing/app/app_scene_testing.h"
 #include "testing/shell/shell_scene_testing.h"
 
 namespace qm {
@@ -61,78 +43,15 @@ using eng::KeyCode;
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-class TutorialScene : public ::testing::Test {
+class TutorialScene : public qm::testing::AppSceneTest {
  protected:
   TutorialScene() {
-    eng::Application::SetPersistentDataPath(dir.path());
-    eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
-    // The language was chosen; the tutorial comes next at the first start.
-    FirstRunLanguageService::MarkSelected();
-    eng::KeyStore::Reset();
-    AuthSession::ResetForTests();
-    VestroConnectivityService::ResetForTests();
-    VestroAPIConfig::Reset();
-    VestroAPIConfig::ApplyText("API_BASE_URL=" + server.ApiBaseUrl() + "\n");
-    InstallPuzzleNumberRules();
-    RecordsServices::Install(&records);
-    OnlineServices::Install(&online);
-    BarsServices::Install(&bars);
-    TutorialServices::Install(&tutorial);
-    // Agreed and named at an earlier start.
+    // Agreed and named at an earlier start; the tutorial comes next at the first start.
     eng::PlayerPrefs::SetString(DeviceAgreementService::VersionKey, DeviceAgreementService::CurrentVersion);
     const std::string id = AnonymousUserService::EnsureInstallationId();
     qm::testing::ApiClient(server).Call("POST", "/anonymous/register?app=quelmira",
                                         R"({"installation_id":")" + id + R"(","short_name":"Tester"})");
     AnonymousUserService::ApplyRegistration("Tester", "Tester");
-  }
-  ~TutorialScene() override {
-    process.reset();
-    RecordsServices::Install(nullptr);
-    OnlineServices::Install(nullptr);
-    BarsServices::Install(nullptr);
-    TutorialServices::Install(nullptr);
-    test_support::ResetShellProcessState();
-    VestroConnectivityService::ResetForTests();
-    AuthSession::ResetForTests();
-    VestroAPIConfig::Reset();
-    eng::KeyStore::Reset();
-    eng::Application::Reset();
-    eng::PlayerPrefs::Close();
-  }
-
-  // One run of the program: its engine, renderer, input and scene.
-  struct Process {
-    qm::testing::Harness harness{{.width = kWidth, .height = kHeight}};
-    eng::WorldRenderer world{harness.engine()};
-    eng::InputSystem input{harness.engine()};
-  };
-
-  // A fresh process over the same data folder.
-  void Launch() {
-    process.reset();
-    UserConf::ResetInstance();
-    GameSettings::Standard() = GameSettings();
-    DispatcherScript::ResetForTests();
-    VestroConnectivityService::ResetForTests();
-    process = std::make_unique<Process>();
-    eng::UiSystem::Install();
-    disp = BuildShellScene();
-  }
-
-  qm::testing::Harness& H() const { return process->harness; }
-
-  // One frame, with a little real time for the server.
-  void Frame() {
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-    H().Step();
-  }
-  template <class Pred>
-  bool FramesUntil(Pred done, int limit = 3000) {
-    for (int i = 0; i < limit && !done(); ++i) Frame();
-    return done();
-  }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) Frame();
   }
 
   TutorialSessionController* Session() const { return H().FindComponent<TutorialSessionController>("Dispatcher"); }
@@ -148,9 +67,6 @@ class TutorialScene : public ::testing::Test {
     eng::PlayerPrefs::SetInt(TutorialService::CompletedKey, 1);
     Launch();
     ASSERT_TRUE(GameShown());
-  }
-  bool GameShown() {
-    return FramesUntil([&] { return disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame; });
   }
   // What the server answers to the next tutorial requests.
   void Serve(const std::string& program, double delaySeconds = 0) {
@@ -243,19 +159,7 @@ class TutorialScene : public ::testing::Test {
     Frames(9);
   }
 
-  void Screenshot(const std::string& name) {
-    eng::HeadlessBackend backend({kWidth, kHeight, 0});
-    ASSERT_TRUE(eng::WritePNG(backend.Capture(H().engine().drawList()), qm::testing::ScreenshotPath(name)));
-  }
 
-  qm::testing::TempDir dir;
-  qm::testing::TestServer server;
-  RecordsRuntime records;
-  OnlineStandIn online;
-  BarsRuntime bars;
-  TutorialRuntime tutorial;
-  std::unique_ptr<Process> process;
-  DispatcherScript* disp = nullptr;
 };
 
 TEST_F(TutorialScene, TheFirstStartPlaysTheWholeTutorialThenASecondStartSkipsItAndTheMenuStartsItAgain) {

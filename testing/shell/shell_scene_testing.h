@@ -8,12 +8,16 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/input/input.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/scene_templates.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/ui_text.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/world_renderer.h"
 #include "src/foundation/game_settings.h"
@@ -49,6 +53,21 @@ inline void AnswerTheNameQuestionIfAsked(qm::testing::Harness& harness, const st
   if (!field || !field->activeInHierarchy()) return;
   field->GetComponentInChildren<eng::InputField>(true)->SetText(name);
   if (auto* confirm = harness.FindComponent<eng::Button>("ConfirmAnonymousName")) confirm->onClick.Emit();
+}
+
+// Where the links of a label's visible text are, top to bottom, each once, with a point on each.
+inline std::vector<std::pair<eng::Vec2, std::string>> LinkPoints(eng::UiText* label) {
+  std::vector<std::pair<eng::Vec2, std::string>> found;
+  const eng::Rect area = label->rectTransform()->worldRect();
+  std::string last;
+  for (float y = area.yMax() - 2; y > area.yMin(); y -= 4) {
+    for (float x = area.xMin() + 2; x < area.xMax(); x += 8) {
+      const std::string* id = label->GetLinkAt({x, y});
+      if (id && *id != last) found.emplace_back(eng::Vec2{x, y}, last = *id);
+      if (id) break;
+    }
+  }
+  return found;
 }
 
 class ShellSceneState : public ::testing::Test {

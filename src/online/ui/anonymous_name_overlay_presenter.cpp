@@ -23,16 +23,14 @@
 namespace qm {
 
 void AnonymousNameOverlayPresenter::EnsureBuilt() {
-  if (!root) BuildUi();
+  if (!IsBuilt()) BuildUi();
 }
 
+float AnonymousNameOverlayPresenter::RatioPercent() const { return MinimalYXRatioPercentOf(disp); }
+
 void AnonymousNameOverlayPresenter::BuildUi() {
-  if (!parent) return;
-  dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp));
+  if (!BuildFrame("AnonymousNameRoot", eng::TextAnchor::UpperCenter)) return;
   const DialogLayoutMetrics& m = dialogMetrics;
-  frame = OverlayPanelFrame::Build(parent, "AnonymousNameRoot", eng::TextAnchor::UpperCenter);
-  root = frame.Root;
-  inputScope = frame.Scope;
   // Escape is swallowed: only a registered name closes the overlay.
   inputScope->SetCancelAction([] {});
   const KolvuUiPalette& palette = KolvuUiStyleProvider::Current();
@@ -54,14 +52,12 @@ void AnonymousNameOverlayPresenter::BuildUi() {
   confirmButton = KolvuUgUiDialogScaffold::CreateActionButton(frame.Column, "ConfirmAnonymousName", "",
                                                               [this] { OnConfirmClicked(); }, m, inputScope);
   inputScope->SetFirstFocus(nameInput);
-  ApplyMetrics();
+  ApplyLayout();
   RefreshLocalizedLabels();
 }
 
-void AnonymousNameOverlayPresenter::ApplyMetrics() {
-  dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp));
+void AnonymousNameOverlayPresenter::LayOutRows() {
   const DialogLayoutMetrics& m = dialogMetrics;
-  frame.ApplyMetrics(m, MinimalYXRatioPercentOf(disp));
   SetRowHeight(titleLabel->gameObject(), m.TitleRowHeight);
   for (eng::UiText* label : {hintLabel, errorLabel}) {
     auto* layout = label->gameObject()->GetOrAddComponent<eng::LayoutElement>();
@@ -71,11 +67,10 @@ void AnonymousNameOverlayPresenter::ApplyMetrics() {
   // Room for the field's own font on every screen, and a finger-sized target.
   SetRowHeight(nameInput->gameObject(), std::max(m.InputFieldHeight, m.ButtonHeight));
   SetRowHeight(confirmButton->gameObject(), m.ButtonHeight);
-  eng::LayoutRebuilder::ForceRebuildLayoutImmediate(frame.Column);
 }
 
 void AnonymousNameOverlayPresenter::RefreshLocalizedLabels() {
-  if (!root) return;
+  if (!IsBuilt()) return;
   titleLabel->SetText(HexLocalization::Get("anonymous_name.title"));
   hintLabel->SetText(HexLocalization::Get("anonymous_name.hint"));
   KolvuUgUiDialogScaffold::SetButtonLabel(confirmButton, HexLocalization::Get("anonymous_name.confirm"));
@@ -89,23 +84,17 @@ void AnonymousNameOverlayPresenter::ShowError(const std::string& text) {
 
 eng::Routine AnonymousNameOverlayPresenter::RunUntilRegistered() {
   EnsureBuilt();
-  if (!root) co_return;
+  if (!IsBuilt()) co_return;
   resolved = false;
   submitting = false;
-  root->SetActive(true);
-  ApplyMetrics();
+  Show();
   RefreshLocalizedLabels();
   ShowError("");
   nameInput->SetTextWithoutNotify(AnonymousUserService::ShortName());
   confirmButton->SetInteractable(true);
-  inputScope->Activate();
-  ScreenSizeWatch screen;
-  while (!resolved) {
-    if (screen.Changed()) ApplyMetrics();
-    co_await eng::NextFrame();
-  }
-  inputScope->Deactivate();
-  root->SetActive(false);
+  eng::Routine registered = WaitUntil([this] { return resolved; });
+  co_await std::move(registered);
+  Hide();
 }
 
 void AnonymousNameOverlayPresenter::OnConfirmClicked() {

@@ -27,19 +27,19 @@ namespace qm {
 class DispatcherScript;
 class KolvuDialogInputScope;
 
-class AnonymousNameOverlayPresenter final : public IAnonymousNamePresenter {
+class AnonymousNameOverlayPresenter final : public IAnonymousNamePresenter, private OverlayPresenter {
  public:
   static constexpr eng::Color ErrorColor{0.85f, 0.2f, 0.2f, 1};
 
   AnonymousNameOverlayPresenter(eng::RectTransform* parent, DispatcherScript& disp, eng::Component& host)
-      : parent(parent), disp(&disp), host(&host) {}
+      : OverlayPresenter(parent), disp(&disp), host(&host) {}
 
   void EnsureBuilt();
   eng::Routine RunUntilRegistered() override;
   void RefreshLocalizedLabels() override;
   void OnConfirmClicked();
 
-  eng::GameObject* Root() const { return root; }
+  eng::GameObject* Root() const { return frame.Root; }
   eng::InputField* NameInput() const { return nameInput; }
   eng::Button* ConfirmButton() const { return confirmButton; }
   eng::UiText* ErrorLabel() const { return errorLabel; }
@@ -48,22 +48,18 @@ class AnonymousNameOverlayPresenter final : public IAnonymousNamePresenter {
 
  private:
   void BuildUi();
-  void ApplyMetrics();
+  float RatioPercent() const override;
+  void LayOutRows() override;
   eng::Routine SubmitRoutine();
   void ShowError(const std::string& text);
 
-  eng::RectTransform* parent = nullptr;
   DispatcherScript* disp = nullptr;
   eng::Component* host = nullptr;
-  eng::GameObject* root = nullptr;
   eng::UiText* titleLabel = nullptr;
   eng::UiText* hintLabel = nullptr;
   eng::UiText* errorLabel = nullptr;
   eng::InputField* nameInput = nullptr;
   eng::Button* confirmButton = nullptr;
-  OverlayPanelFrame frame;
-  DialogLayoutMetrics dialogMetrics;
-  KolvuDialogInputScope* inputScope = nullptr;
   bool resolved = false;
   bool submitting = false;
   eng::Subscription submitSubscription;

@@ -1,7 +1,6 @@
 #include "src/online/ui/device_agreement_overlay_presenter.h"
 
 #include "engine/core/log.h"
-#include "engine/platform/application.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -15,14 +14,13 @@
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
 #include "src/foundation/ui/kolvu_ui_theme.h"
 #include "src/foundation/ui/mobile_ui_font_scale.h"
+#include "src/shell/legal_document_viewer.h"
 
 namespace qm {
 namespace {
 
 constexpr std::string_view kAgreeKey = "device_agreement.agree";
 constexpr std::string_view kCancelKey = "agreement.cancel";
-
-float RatioPercent() { return GameSettings::Standard().MinimalYXRatioPercent; }
 
 }  // namespace
 
@@ -52,19 +50,18 @@ DeviceAgreementOverlayPresenter::DeviceAgreementOverlayPresenter(eng::RectTransf
                                                                  std::function<std::string()> getLanguageCode,
                                                                  std::function<void()> onAgree,
                                                                  std::function<void()> onCancel)
-    : parent(parent), onAgree(std::move(onAgree)), onCancel(std::move(onCancel)), getLanguageCode(std::move(getLanguageCode)) {}
+    : OverlayPresenter(parent),
+      onAgree(std::move(onAgree)),
+      onCancel(std::move(onCancel)),
+      getLanguageCode(std::move(getLanguageCode)) {}
 
 void DeviceAgreementOverlayPresenter::EnsureBuilt() {
-  if (!panel) BuildPanel();
+  if (!IsBuilt()) BuildPanel();
 }
 
 void DeviceAgreementOverlayPresenter::BuildPanel() {
-  if (!parent) return;
-  frame = OverlayPanelFrame::Build(parent, "DeviceAgreementPanel", eng::TextAnchor::UpperCenter);
-  panel = frame.Root;
-  inputScope = frame.Scope;
+  if (!BuildFrame("DeviceAgreementPanel", eng::TextAnchor::UpperCenter)) return;
   inputScope->SetCancelAction([this] { OnCancel(); });
-  dialogMetrics = DialogLayoutMetrics::Compute(RatioPercent());
   const DialogLayoutMetrics& m = dialogMetrics;
 
   titleLabel = KolvuUgUiDialogScaffold::CreateTitle(frame.Column, "Title", "", m);
@@ -78,58 +75,48 @@ void DeviceAgreementOverlayPresenter::BuildPanel() {
   auto* links = bodyLabel->gameObject()->AddComponent<LegalBodyLinkHandler>();
   links->label = bodyLabel;
   links->scrollRect = bodyScrollRect;
-  links->onUrlClicked = &DeviceAgreementOverlayPresenter::OnLegalUrlClicked;
+  links->onUrlClicked = [this](const std::string& url) { OnLegalUrlClicked(url); };
 
   agreementButtonRow = frame.CreateButtonRow(m, {{kAgreeKey, [this] { OnAgree(); }}, {kCancelKey, [this] { OnCancel(); }}});
   agreeButton = OverlayPanelFrame::ButtonOf(agreementButtonRow, kAgreeKey);
   cancelButton = OverlayPanelFrame::ButtonOf(agreementButtonRow, kCancelKey);
   inputScope->SetFirstFocus(agreeButton);
-  ApplyOverlayLayout();
-  panel->SetActive(false);
+  ApplyLayout();
 }
 
-void DeviceAgreementOverlayPresenter::ApplyOverlayLayout() {
-  if (!panel) return;
-  dialogMetrics = DialogLayoutMetrics::Compute(RatioPercent());
-  const DialogLayoutMetrics& m = dialogMetrics;
-  frame.ApplyMetrics(m, RatioPercent());
-  SetRowHeight(titleLabel->gameObject(), m.TitleRowHeight);
-  SetRowHeight(agreementButtonRow->gameObject(), m.ButtonHeight);
-  eng::LayoutRebuilder::ForceRebuildLayoutImmediate(frame.Column);
+void DeviceAgreementOverlayPresenter::LayOutRows() {
+  SetRowHeight(titleLabel->gameObject(), dialogMetrics.TitleRowHeight);
+  SetRowHeight(agreementButtonRow->gameObject(), dialogMetrics.ButtonHeight);
+}
+
+void DeviceAgreementOverlayPresenter::OnScreenResized() {
+  ApplyLayout();
+  KolvuOverlayWidgets::RefreshScrollableBody(bodyLabel, false);
 }
 
 eng::Routine DeviceAgreementOverlayPresenter::RunUntilResolved() {
   EnsureBuilt();
-  if (!panel) co_return;
+  if (!IsBuilt()) co_return;
   resolved = false;
   accepted = false;
-  panel->SetActive(true);
-  ApplyOverlayLayout();
-  inputScope->Activate();
+  Show();
   // The body is measured once the panel has its width.
   co_await eng::NextFrame();
   RefreshLocalizedLabels();
-  ScreenSizeWatch screen;
-  while (!resolved) {
-    if (screen.Changed()) {
-      ApplyOverlayLayout();
-      KolvuOverlayWidgets::RefreshScrollableBody(bodyLabel, false);
-    }
-    co_await eng::NextFrame();
-  }
-  inputScope->Deactivate();
-  panel->SetActive(false);
+  eng::Routine answered = WaitUntil([this] { return resolved; });
+  co_await std::move(answered);
+  Hide();
 }
 
 void DeviceAgreementOverlayPresenter::RefreshLocalizedLabels() {
-  if (!panel) return;
+  if (!IsBuilt()) return;
   titleLabel->SetText(HexLocalization::Get("device_agreement.title"));
   const std::string code = getLanguageCode ? getLanguageCode() : HexLocalization::CurrentLanguageCode();
   // Building a body switches the localisation; the rest of the app keeps its language.
   const std::string current = HexLocalization::CurrentLanguageCode();
   bodyLabel->SetText(LegalDocumentLoader::BuildFirstRunLegalBody(code.empty() ? current : code));
   if (HexLocalization::CurrentLanguageCode() != current) HexLocalization::Initialize(current);
-  if (panel->activeInHierarchy()) KolvuOverlayWidgets::RefreshScrollableBody(bodyLabel, true);
+  if (frame.Root->activeInHierarchy()) KolvuOverlayWidgets::RefreshScrollableBody(bodyLabel, true);
   OverlayPanelFrame::RefreshButtonLabels(agreementButtonRow, dialogMetrics, {kAgreeKey, kCancelKey});
 }
 
@@ -146,9 +133,10 @@ void DeviceAgreementOverlayPresenter::OnCancel() {
   if (onCancel) onCancel();
 }
 
+// The shipped documents open in the app, above this panel, which stays unanswered meanwhile.
 void DeviceAgreementOverlayPresenter::OnLegalUrlClicked(const std::string& url) {
   if (url.empty()) return;
-  eng::Application::OpenURL(url);
+  LegalDocumentViewer::OpenLink(frame.Root, url);
 }
 
 }  // namespace qm

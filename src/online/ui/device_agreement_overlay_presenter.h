@@ -3,6 +3,7 @@
 // The device agreement: at the first start and after every new agreement version, the licence
 // agreement and the privacy notice, linked from a short legal text, with Agree and Cancel. Agreeing
 // stores the version on the device; cancelling (also by Escape) runs the cancel action, which quits.
+// The links open the documents shipped with the app in its document viewer.
 
 #include <functional>
 #include <string>
@@ -26,7 +27,7 @@ namespace qm {
 
 class KolvuDialogInputScope;
 
-class DeviceAgreementOverlayPresenter final : public IDeviceAgreementPresenter {
+class DeviceAgreementOverlayPresenter final : public IDeviceAgreementPresenter, private OverlayPresenter {
  public:
   // Opens the link under a tap; a drag that starts on the text scrolls the body.
   class LegalBodyLinkHandler final : public eng::Component,
@@ -55,9 +56,9 @@ class DeviceAgreementOverlayPresenter final : public IDeviceAgreementPresenter {
   void RefreshLocalizedLabels() override;
   void OnAgree();
   void OnCancel();
-  static void OnLegalUrlClicked(const std::string& url);
+  void OnLegalUrlClicked(const std::string& url);
 
-  eng::GameObject* Panel() const { return panel; }
+  eng::GameObject* Panel() const { return frame.Root; }
   eng::UiText* BodyLabel() const { return bodyLabel; }
   eng::ScrollRect* BodyScrollRect() const { return bodyScrollRect; }
   eng::Button* AgreeButton() const { return agreeButton; }
@@ -67,20 +68,16 @@ class DeviceAgreementOverlayPresenter final : public IDeviceAgreementPresenter {
 
  private:
   void BuildPanel();
-  void ApplyOverlayLayout();
+  void LayOutRows() override;
+  void OnScreenResized() override;
 
-  eng::RectTransform* parent = nullptr;
   std::function<void()> onAgree;
   std::function<void()> onCancel;
   std::function<std::string()> getLanguageCode;
-  eng::GameObject* panel = nullptr;
   eng::UiText* titleLabel = nullptr;
   eng::UiText* bodyLabel = nullptr;
   eng::ScrollRect* bodyScrollRect = nullptr;
   eng::RectTransform* agreementButtonRow = nullptr;
-  OverlayPanelFrame frame;
-  DialogLayoutMetrics dialogMetrics;
-  KolvuDialogInputScope* inputScope = nullptr;
   eng::Button* agreeButton = nullptr;
   eng::Button* cancelButton = nullptr;
   bool resolved = false;

@@ -367,5 +367,90 @@ TEST_F(AccountScreenTest, AnAnonymousPlayerChangesItsNameFromTheLoginForm) {
             HexLocalization::Format("auth.status_name_changed", {"detail", AnonymousUserService::LongName()}));
 }
 
+TEST_F(AccountScreenTest, AChangedAddressWaitsForItsCodeWhileLoggedInThenReplacesTheOldOne) {
+  ServerAccount("lena");
+  screen = Open();
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(LogIn("lena", "password1", false), "auth.status_logged_in");
+  const auto changeAddress = [&](const std::string& address) {
+    Click("LoggedInPanel", "auth_change_player_name");
+    Type("ChangeNameRegistered", "auth_field_email", " " + address + " ");
+    EXPECT_EQ(Click("ChangeNamePanel", "auth_change_name_save"), "auth.status_email_change_pending");
+    EXPECT_EQ(screen->StatusDetail(), address);
+    EXPECT_TRUE(Shown("VerifyForm"));
+    EXPECT_FALSE(Shown("LoggedInPanel"));
+    EXPECT_EQ(Field("VerifyForm", "auth_field_email")->text(), address);
+    EXPECT_EQ(AuthSession::Instance().CurrentUser()->email, "lena@example.org");
+    EXPECT_EQ(AuthSession::Instance().CurrentUser()->pending_email, address);
+  };
+
+  // Back from the code: the profile names the address that waits.
+  changeAddress("lena.b@example.org");
+  Click("VerifyForm", "auth_back_to_login");
+  EXPECT_TRUE(Shown("LoggedInPanel"));
+  ASSERT_TRUE(Shown("ProfilePendingEmail"));
+  EXPECT_EQ(View("ProfilePendingEmail")->GetComponent<eng::UiText>()->text(),
+            HexLocalization::Format("auth.pending_email", {"email", "lena.b@example.org"}));
+  Screenshot("account_pending_email_en");
+
+  // A wrong code, a resend, then the right code: the new address replaces the old one.
+  changeAddress("lena.c@example.org");
+  Type("VerifyForm", "auth_field_verify_token", "wrong");
+  EXPECT_EQ(Click("VerifyForm", "auth_verify"), "auth.error_verify_failed");
+  EXPECT_TRUE(Shown("VerifyForm"));
+  EXPECT_EQ(Click("VerifyForm", "auth_resend"), "auth.status_resend_success");
+  const auto token = server.MailToken("lena.c@example.org");
+  ASSERT_TRUE(token);
+  Type("VerifyForm", "auth_field_verify_token", *token);
+  EXPECT_EQ(Click("VerifyForm", "auth_verify"), "auth.status_email_updated");
+  EXPECT_TRUE(AuthSession::Instance().IsLoggedIn());
+  EXPECT_TRUE(Shown("LoggedInPanel"));
+  EXPECT_FALSE(Shown("VerifyForm"));
+  EXPECT_FALSE(Shown("ChangeNamePanel"));
+  EXPECT_FALSE(Shown("ProfilePendingEmail"));
+  EXPECT_EQ(AuthSession::Instance().CurrentUser()->email, "lena.c@example.org");
+  EXPECT_EQ(AuthSession::Instance().CurrentUser()->pending_email, "");
+  EXPECT_EQ(View("ProfileEmail")->GetComponent<eng::UiText>()->text(),
+            HexLocalization::Format("auth.profile_email", {"email", "lena.c@example.org"}));
+  // The old address no longer logs in; the new one does.
+  EXPECT_EQ(Click("LoggedInPanel", "auth_logout"), "auth.status_logged_out");
+  EXPECT_EQ(LogIn("lena@example.org", "password1", false), "auth.error_login_failed");
+  EXPECT_EQ(LogIn("lena.c@example.org", "password1", false), "auth.status_logged_in");
+}
+
+TEST_F(AccountScreenTest, LeavingTheScreenMidLoginStopsItWithNoLateStatusOrLogin) {
+  ServerAccount("otto");
+  screen = Open();
+  ASSERT_TRUE(screen);
+  server.Hooks().Script(
+      "POST", "/api/v1/auth/login",
+      ScriptedReply::Answer(200, R"({"access_token":"late","refresh_token":"late","token_type":"bearer"})").After(1.0));
+  Type("LoginForm", "auth_field_login", "otto");
+  Type("LoginForm", "auth_field_password", "password1");
+  ToggleIn("LoginForm", "StayLoggedInToggle")->SetIsOn(true);
+  ButtonIn("LoginForm", "auth_login")->onClick.Emit();
+  harness.StepFrames(2);
+  EXPECT_TRUE(screen->Busy());
+  EXPECT_EQ(screen->StatusKey(), "auth.status_working");
+
+  screen->BackToGame();
+  harness.StepFrames(1);
+  EXPECT_FALSE(screen->Busy());
+  // Past the answer: nothing of the login happens any more.
+  EXPECT_FALSE(FramesUntil([] { return AuthSession::Instance().IsLoggedIn(); }, 2.0));
+  EXPECT_EQ(screen->StatusKey(), "auth.status_working");
+  EXPECT_FALSE(StayLoggedInStorage::IsEnabled());
+  EXPECT_TRUE(disp->GameControllerGO->activeSelf());
+  EXPECT_FALSE(disp->LoginProfileControllerGO->activeSelf());
+
+  // Opened again, the screen answers and a login goes through.
+  server.Hooks().ClearScripts();
+  disp->ShowOnly(disp->LoginProfileControllerGO);
+  harness.StepFrames(2);
+  EXPECT_TRUE(Shown("LoginForm"));
+  EXPECT_EQ(LogIn("otto", "password1", false), "auth.status_logged_in");
+  EXPECT_TRUE(Shown("LoggedInPanel"));
+}
+
 }  // namespace
 }  // namespace qm

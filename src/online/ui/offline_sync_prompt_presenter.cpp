@@ -25,8 +25,6 @@ namespace {
 constexpr std::string_view kYesKey = "offline_sync.yes";
 constexpr std::string_view kNoKey = "offline_sync.no";
 
-float RatioPercent() { return GameSettings::Standard().MinimalYXRatioPercent; }
-
 int32_t CurrentUserId() {
   const std::optional<ApiUserProfileResponse>& user = AuthSession::Instance().CurrentUser();
   return user ? user->id : 0;
@@ -40,16 +38,12 @@ eng::Routine WaitForCallback(std::shared_ptr<std::optional<bool>> done) {
 }  // namespace
 
 void OfflineSyncPromptPresenter::EnsureBuilt() {
-  if (!panel) BuildPanel();
+  if (!IsBuilt()) BuildPanel();
 }
 
 void OfflineSyncPromptPresenter::BuildPanel() {
-  if (!parent) return;
-  frame = OverlayPanelFrame::Build(parent, "OfflineSyncPromptPanel", eng::TextAnchor::UpperCenter);
-  panel = frame.Root;
-  inputScope = frame.Scope;
+  if (!BuildFrame("OfflineSyncPromptPanel", eng::TextAnchor::UpperCenter)) return;
   // No cancel action: only an answer closes the prompt.
-  dialogMetrics = DialogLayoutMetrics::Compute(RatioPercent());
   const DialogLayoutMetrics& m = dialogMetrics;
   // A short question: the body keeps to its text instead of filling the screen.
   bodyLabel = KolvuOverlayWidgets::CreateScrollableBody(frame.Column, m.HeightLayoutUnits(BodyMinHeightPercent), 0, m,
@@ -59,43 +53,33 @@ void OfflineSyncPromptPresenter::BuildPanel() {
   noButton = OverlayPanelFrame::ButtonOf(buttonRow, kNoKey);
   inputScope->SetFirstFocus(yesButton);
   ApplyLayout();
-  panel->SetActive(false);
 }
 
-void OfflineSyncPromptPresenter::ApplyLayout() {
-  dialogMetrics = DialogLayoutMetrics::Compute(RatioPercent());
-  frame.ApplyMetrics(dialogMetrics, RatioPercent());
-  SetRowHeight(buttonRow->gameObject(), dialogMetrics.ButtonHeight);
-  eng::LayoutRebuilder::ForceRebuildLayoutImmediate(frame.Column);
+void OfflineSyncPromptPresenter::LayOutRows() { SetRowHeight(buttonRow->gameObject(), dialogMetrics.ButtonHeight); }
+
+void OfflineSyncPromptPresenter::OnScreenResized() {
+  ApplyLayout();
+  KolvuOverlayWidgets::RefreshScrollableBody(bodyLabel, false);
 }
 
 void OfflineSyncPromptPresenter::RefreshLocalizedLabels() {
-  if (!panel) return;
+  if (!IsBuilt()) return;
   bodyLabel->SetText(HexLocalization::Get("offline_sync.prompt"));
-  if (panel->activeInHierarchy()) KolvuOverlayWidgets::RefreshScrollableBody(bodyLabel, true);
+  if (frame.Root->activeInHierarchy()) KolvuOverlayWidgets::RefreshScrollableBody(bodyLabel, true);
   OverlayPanelFrame::RefreshButtonLabels(buttonRow, dialogMetrics, {kYesKey, kNoKey});
 }
 
 eng::Routine OfflineSyncPromptPresenter::RunUntilResolved() {
   EnsureBuilt();
-  if (!panel) co_return;
+  if (!IsBuilt()) co_return;
   resolved = false;
   accepted = false;
   answering = false;
-  panel->SetActive(true);
-  ApplyLayout();
+  Show();
   RefreshLocalizedLabels();
-  inputScope->Activate();
-  ScreenSizeWatch screen;
-  while (!resolved) {
-    if (screen.Changed()) {
-      ApplyLayout();
-      KolvuOverlayWidgets::RefreshScrollableBody(bodyLabel, false);
-    }
-    co_await eng::NextFrame();
-  }
-  panel->SetActive(false);
-  inputScope->Deactivate();
+  eng::Routine answered = WaitUntil([this] { return resolved; });
+  co_await std::move(answered);
+  Hide();
 }
 
 void OfflineSyncPromptPresenter::Answer(eng::Routine (OfflineSyncPromptPresenter::*routine)()) {

@@ -22,12 +22,12 @@ namespace qm {
 class DispatcherScript;
 class KolvuDialogInputScope;
 
-class OfflineSyncPromptPresenter final : public IOfflineSyncPromptPresenter {
+class OfflineSyncPromptPresenter final : public IOfflineSyncPromptPresenter, private OverlayPresenter {
  public:
   static constexpr float BodyMinHeightPercent = 22;
 
   OfflineSyncPromptPresenter(eng::RectTransform* parent, eng::Component* host, DispatcherScript& dispatcher)
-      : parent(parent), host(host), dispatcher(&dispatcher) {}
+      : OverlayPresenter(parent), host(host), dispatcher(&dispatcher) {}
 
   void EnsureBuilt() override;
   eng::Routine RunUntilResolved() override;
@@ -35,7 +35,7 @@ class OfflineSyncPromptPresenter final : public IOfflineSyncPromptPresenter {
   void OnYes();
   void OnNo();
 
-  eng::GameObject* Panel() const { return panel; }
+  eng::GameObject* Panel() const { return frame.Root; }
   eng::Button* YesButton() const { return yesButton; }
   eng::Button* NoButton() const { return noButton; }
   KolvuDialogInputScope* InputScope() const { return inputScope; }
@@ -43,21 +43,17 @@ class OfflineSyncPromptPresenter final : public IOfflineSyncPromptPresenter {
 
  private:
   void BuildPanel();
-  void ApplyLayout();
+  void LayOutRows() override;
+  void OnScreenResized() override;
   eng::Routine YesRoutine();
   eng::Routine NoRoutine();
   // The answer's routine on the host; a press while one runs does nothing.
   void Answer(eng::Routine (OfflineSyncPromptPresenter::*routine)());
 
-  eng::RectTransform* parent = nullptr;
   eng::Component* host = nullptr;
   DispatcherScript* dispatcher = nullptr;
-  eng::GameObject* panel = nullptr;
   eng::UiText* bodyLabel = nullptr;
   eng::RectTransform* buttonRow = nullptr;
-  OverlayPanelFrame frame;
-  DialogLayoutMetrics dialogMetrics;
-  KolvuDialogInputScope* inputScope = nullptr;
   eng::Button* yesButton = nullptr;
   eng::Button* noButton = nullptr;
   bool resolved = false;

@@ -16,17 +16,15 @@
 namespace qm {
 
 void OnlineRequiredOverlayPresenter::EnsureBuilt() {
-  if (!root) BuildUi();
+  if (!IsBuilt()) BuildUi();
 }
 
+float OnlineRequiredOverlayPresenter::RatioPercent() const { return MinimalYXRatioPercentOf(disp); }
+
 void OnlineRequiredOverlayPresenter::BuildUi() {
-  if (!parent) return;
-  frame = OverlayPanelFrame::Build(parent, "OnlineRequiredRoot", eng::TextAnchor::MiddleCenter);
-  root = frame.Root;
-  inputScope = frame.Scope;
+  if (!BuildFrame("OnlineRequiredRoot", eng::TextAnchor::MiddleCenter)) return;
   // Escape is swallowed: only the server lets the start-up go on.
   inputScope->SetCancelAction([] {});
-  dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp));
   const DialogLayoutMetrics& m = dialogMetrics;
   const KolvuUiPalette& palette = KolvuUiStyleProvider::Current();
   titleLabel = KolvuUgUiDialogScaffold::CreateTitle(frame.Column, "Title", "", m);
@@ -38,24 +36,21 @@ void OnlineRequiredOverlayPresenter::BuildUi() {
   retryButton = KolvuUgUiDialogScaffold::CreateActionButton(frame.Column, "RetryOnline", "", [this] { OnRetry(); }, m,
                                                             inputScope);
   inputScope->SetFirstFocus(retryButton);
-  ApplyMetrics();
+  ApplyLayout();
   RefreshLocalizedLabels();
 }
 
-void OnlineRequiredOverlayPresenter::ApplyMetrics() {
-  dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp));
+void OnlineRequiredOverlayPresenter::LayOutRows() {
   const DialogLayoutMetrics& m = dialogMetrics;
-  frame.ApplyMetrics(m, MinimalYXRatioPercentOf(disp));
   SetRowHeight(titleLabel->gameObject(), m.TitleRowHeight);
   auto* body = bodyLabel->gameObject()->GetOrAddComponent<eng::LayoutElement>();
   body->SetMinHeight(3 * m.LabelRowHeight);
   body->SetPreferredHeight(-1);
   SetRowHeight(retryButton->gameObject(), m.ButtonHeight);
-  eng::LayoutRebuilder::ForceRebuildLayoutImmediate(frame.Column);
 }
 
 void OnlineRequiredOverlayPresenter::RefreshLocalizedLabels() {
-  if (!root) return;
+  if (!IsBuilt()) return;
   titleLabel->SetText(HexLocalization::Get("anonymous_online.title"));
   bodyLabel->SetText(HexLocalization::Get("anonymous_online.body"));
   KolvuUgUiDialogScaffold::SetButtonLabel(retryButton, HexLocalization::Get("anonymous_online.retry"));
@@ -66,24 +61,18 @@ void OnlineRequiredOverlayPresenter::OnRetry() { OnlineServices::Current().Probe
 
 eng::Routine OnlineRequiredOverlayPresenter::RunUntilOnline() {
   EnsureBuilt();
-  if (!root) co_return;
+  if (!IsBuilt()) co_return;
   resolved = false;
-  root->SetActive(true);
-  ApplyMetrics();
+  Show();
   RefreshLocalizedLabels();
-  inputScope->Activate();
   OnlineServices& online = OnlineServices::Current();
   disp->StartConnectivityMonitoring();
   online.ProbeNow();
   eng::Log::Info("OnlineRequired: waiting for the server.");
-  ScreenSizeWatch screen;
-  while (!online.IsOnline()) {
-    if (screen.Changed()) ApplyMetrics();
-    co_await eng::NextFrame();
-  }
+  eng::Routine reachable = WaitUntil([] { return OnlineServices::Current().IsOnline(); });
+  co_await std::move(reachable);
   resolved = true;
-  inputScope->Deactivate();
-  root->SetActive(false);
+  Hide();
 }
 
 }  // namespace qm

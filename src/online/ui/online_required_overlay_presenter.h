@@ -21,32 +21,29 @@ namespace qm {
 class DispatcherScript;
 class KolvuDialogInputScope;
 
-class OnlineRequiredOverlayPresenter final : public IOnlineRequiredPresenter {
+class OnlineRequiredOverlayPresenter final : public IOnlineRequiredPresenter, private OverlayPresenter {
  public:
-  OnlineRequiredOverlayPresenter(eng::RectTransform* parent, DispatcherScript& disp) : parent(parent), disp(&disp) {}
+  OnlineRequiredOverlayPresenter(eng::RectTransform* parent, DispatcherScript& disp)
+      : OverlayPresenter(parent), disp(&disp) {}
 
   void EnsureBuilt();
   eng::Routine RunUntilOnline() override;
   void RefreshLocalizedLabels() override;
   void OnRetry();
 
-  eng::GameObject* Root() const { return root; }
+  eng::GameObject* Root() const { return frame.Root; }
   eng::Button* RetryButton() const { return retryButton; }
   KolvuDialogInputScope* InputScope() const { return inputScope; }
 
  private:
   void BuildUi();
-  void ApplyMetrics();
+  float RatioPercent() const override;
+  void LayOutRows() override;
 
-  eng::RectTransform* parent = nullptr;
   DispatcherScript* disp = nullptr;
-  eng::GameObject* root = nullptr;
   eng::UiText* titleLabel = nullptr;
   eng::UiText* bodyLabel = nullptr;
   eng::Button* retryButton = nullptr;
-  OverlayPanelFrame frame;
-  DialogLayoutMetrics dialogMetrics;
-  KolvuDialogInputScope* inputScope = nullptr;
   bool resolved = false;
 };
 

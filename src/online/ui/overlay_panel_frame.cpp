@@ -8,6 +8,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
@@ -96,6 +97,43 @@ void OverlayPanelFrame::RefreshButtonLabels(eng::RectTransform* row, const Dialo
     if (!button) continue;
     KolvuUgUiDialogScaffold::SetButtonLabel(button, HexLocalization::Get(key));
     MobileUiFontScale::ApplyMenuActionButton(button, metrics);
+  }
+}
+
+bool OverlayPresenter::BuildFrame(std::string_view name, eng::TextAnchor alignment) {
+  if (!parent) return false;
+  frame = OverlayPanelFrame::Build(parent, name, alignment);
+  inputScope = frame.Scope;
+  dialogMetrics = DialogLayoutMetrics::Compute(RatioPercent());
+  return true;
+}
+
+float OverlayPresenter::RatioPercent() const { return GameSettings::Standard().MinimalYXRatioPercent; }
+
+void OverlayPresenter::ApplyLayout() {
+  if (!IsBuilt()) return;
+  dialogMetrics = DialogLayoutMetrics::Compute(RatioPercent());
+  frame.ApplyMetrics(dialogMetrics, RatioPercent());
+  LayOutRows();
+  eng::LayoutRebuilder::ForceRebuildLayoutImmediate(frame.Column);
+}
+
+void OverlayPresenter::Show() {
+  frame.Root->SetActive(true);
+  ApplyLayout();
+  inputScope->Activate();
+}
+
+void OverlayPresenter::Hide() {
+  inputScope->Deactivate();
+  frame.Root->SetActive(false);
+}
+
+eng::Routine OverlayPresenter::WaitUntil(std::function<bool()> done) {
+  ScreenSizeWatch screen;
+  while (!done()) {
+    if (screen.Changed()) OnScreenResized();
+    co_await eng::NextFrame();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/routine.h"
 #include "engine/ui/ui_math.h"
 #include "src/foundation/ui/dialog_layout_metrics.h"
 
@@ -41,6 +42,36 @@ struct OverlayPanelFrame {
   // of its own ("device_agreement.agree") would not survive the round trip.
   static void RefreshButtonLabels(eng::RectTransform* row, const DialogLayoutMetrics& metrics,
                                   std::initializer_list<std::string_view> keys);
+};
+
+// What each start-up and reconnect overlay does with its frame: built once under its parent,
+// shown laid out with its keyboard scope, laid out again while it waits whenever the screen turns
+// or changes size, and hidden.
+class OverlayPresenter {
+ public:
+  virtual ~OverlayPresenter() = default;
+
+ protected:
+  explicit OverlayPresenter(eng::RectTransform* parent) : parent(parent) {}
+
+  // The frame, hidden; false without a parent.
+  bool BuildFrame(std::string_view name, eng::TextAnchor alignment);
+  bool IsBuilt() const { return frame.Root != nullptr; }
+  // Fresh metrics, the frame's bounds, the presenter's own rows, then an immediate layout.
+  void ApplyLayout();
+  void Show();
+  void Hide();
+  // Frame by frame until `done` holds.
+  eng::Routine WaitUntil(std::function<bool()> done);
+
+  virtual float RatioPercent() const;
+  virtual void LayOutRows() {}
+  virtual void OnScreenResized() { ApplyLayout(); }
+
+  eng::RectTransform* parent = nullptr;
+  OverlayPanelFrame frame;
+  DialogLayoutMetrics dialogMetrics;
+  KolvuDialogInputScope* inputScope = nullptr;
 };
 
 // Keeps a laid-out overlay in step with turns and resizes of the screen.

@@ -2,45 +2,33 @@
 // as the program installs them and the game server on loopback.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "engine/backend/headless_backend.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
-#include "engine/platform/key_store.h"
 #include "engine/platform/player_prefs.h"
-#include "engine/platform/png.h"
 #include "engine/platform/screen.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_text.h"
-#include "engine/world/world_renderer.h"
-#include "src/bars/bars_runtime.h"
 #include "src/foundation/application_settings.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/hierarchy_util.h"
 #include "src/foundation/installation_services.h"
+#include "src/foundation/legal_document_page.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/foundation/user_conf.h"
 #include "src/online/auth_session.h"
-#include "src/online/ui/online_stand_in.h"
 #include "src/online/user_offline_prefs_cache.h"
-#include "src/online/vestro_api_config.h"
 #include "src/online/vestro_connectivity_service.h"
-#include "src/puzzle/numbers/puzzle_number_rules.h"
-#include "src/records/records_runtime.h"
 #include "src/shell/dispatcher_script.h"
-#include "src/shell/shell_scene.h"
-#include "src/tutorial/tutorial_runtime.h"
-#include "testing/foundation/temp_dir_testing.h"
-#include "testing/harness.h"
-#include "testing/screenshot_path.h"
+#include "src/shell/legal_document_viewer.h"
+#include "src/shell/startup_flow_controller.h"
+#include "testing/app/app_scene_testing.h"
 #include "testing/server/test_server.h"
 #include "testing/shell/shell_scene_testing.h"
 
@@ -49,69 +37,10 @@ namespace {
 
 using eng::KeyCode;
 
-class StartupOverlaysScene : public ::testing::Test {
+class StartupOverlaysScene : public qm::testing::AppSceneTest {
  protected:
-  StartupOverlaysScene() {
-    eng::Application::SetPersistentDataPath(dir.path());
-    eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
-    eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1);
-    eng::PlayerPrefs::SetInt(TutorialService::CompletedKey, 1);
-    eng::KeyStore::Reset();
-    AuthSession::ResetForTests();
-    VestroConnectivityService::ResetForTests();
-    VestroAPIConfig::Reset();
-    VestroAPIConfig::ApplyText("API_BASE_URL=" + server.ApiBaseUrl() + "\n");
-    InstallPuzzleNumberRules();
-    RecordsServices::Install(&records);
-    OnlineServices::Install(&online);
-    BarsServices::Install(&bars);
-    TutorialServices::Install(&tutorial);
-  }
-  ~StartupOverlaysScene() override {
-    process.reset();
-    RecordsServices::Install(nullptr);
-    OnlineServices::Install(nullptr);
-    BarsServices::Install(nullptr);
-    TutorialServices::Install(nullptr);
-    test_support::ResetShellProcessState();
-    VestroConnectivityService::ResetForTests();
-    AuthSession::ResetForTests();
-    VestroAPIConfig::Reset();
-    eng::KeyStore::Reset();
-    eng::Application::Reset();
-    eng::PlayerPrefs::Close();
-  }
+  StartupOverlaysScene() { eng::PlayerPrefs::SetInt(TutorialService::CompletedKey, 1); }
 
-  struct Process {
-    Process(int width, int height) : harness({.width = width, .height = height}) {}
-    qm::testing::Harness harness;
-    eng::WorldRenderer world{harness.engine()};
-    eng::InputSystem input{harness.engine()};
-  };
-
-  void Launch(int width = 540, int height = 960) {
-    process.reset();
-    UserConf::ResetInstance();
-    GameSettings::Standard() = GameSettings();
-    DispatcherScript::ResetForTests();
-    VestroConnectivityService::ResetForTests();
-    process = std::make_unique<Process>(width, height);
-    eng::UiSystem::Install();
-    disp = BuildShellScene();
-  }
-  qm::testing::Harness& H() const { return process->harness; }
-  void Frame() {
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-    H().Step();
-  }
-  template <class Pred>
-  bool FramesUntil(Pred done, int limit = 3000) {
-    for (int i = 0; i < limit && !done(); ++i) Frame();
-    return done();
-  }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) Frame();
-  }
   bool Shown(const char* name) const {
     eng::GameObject* object = H().Find(name);
     return object && object->activeInHierarchy();
@@ -119,14 +48,14 @@ class StartupOverlaysScene : public ::testing::Test {
   bool ShowsUntil(const char* name) {
     return FramesUntil([&] { return Shown(name); });
   }
-  bool GameShown() {
-    return FramesUntil([&] { return disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame; });
+  void Tap(eng::Vec2 point) {
+    process->input.script().Tap(point, 1);
+    Frames(3);
   }
   void Tap(eng::Component* control) {
     ASSERT_NE(control, nullptr);
     const eng::Rect rect = eng::RectTransform::Of(control->gameObject())->worldRect();
-    process->input.script().Tap({rect.x + rect.width / 2, rect.y + rect.height / 2}, 1);
-    Frames(3);
+    Tap({rect.x + rect.width / 2, rect.y + rect.height / 2});
   }
   void Press(KeyCode key) {
     process->input.script().Press(key);
@@ -145,9 +74,13 @@ class StartupOverlaysScene : public ::testing::Test {
     auto* label = Named<eng::UiText>(name);
     return label ? label->text() : "<none>";
   }
-  std::string AgreementBody() const {
+  eng::UiText* AgreementLabel() const {
     eng::GameObject* body = HierarchyUtil::FindByNameInHierarchy(H().Find("DeviceAgreementPanel"), "BodyScroll");
-    return body ? body->GetComponentInChildren<eng::UiText>(true)->text() : "<none>";
+    return body ? body->GetComponentInChildren<eng::UiText>(true) : nullptr;
+  }
+  std::string AgreementBody() const {
+    eng::UiText* label = AgreementLabel();
+    return label ? label->text() : "<none>";
   }
   // The name typed into the field, then the confirm button.
   void SubmitName(const std::string& name) {
@@ -155,24 +88,12 @@ class StartupOverlaysScene : public ::testing::Test {
     Tap(Named<eng::Button>("ConfirmAnonymousName"));
     Frames(20);
   }
-  void Screenshot(const std::string& name) {
-    eng::HeadlessBackend backend({eng::Screen::width(), eng::Screen::height(), 0});
-    ASSERT_TRUE(eng::WritePNG(backend.Capture(H().engine().drawList()), qm::testing::ScreenshotPath(name)));
-  }
   void UseLanguage(const std::string& code) {
     UserConf::ResetInstance();
     UserConf::Instance().LoadGameSettings().LanguageCode = code;
     UserConf::Instance().SaveGameSettings();
   }
 
-  qm::testing::TempDir dir;
-  qm::testing::TestServer server;
-  RecordsRuntime records;
-  OnlineStandIn online;
-  BarsRuntime bars;
-  TutorialRuntime tutorial;
-  std::unique_ptr<Process> process;
-  DispatcherScript* disp = nullptr;
 };
 
 TEST_F(StartupOverlaysScene, RefusingTheDeviceAgreementByButtonOrEscapeQuitsAndStoresNothing) {
@@ -193,6 +114,75 @@ TEST_F(StartupOverlaysScene, RefusingTheDeviceAgreementByButtonOrEscapeQuitsAndS
     EXPECT_FALSE(Shown("AnonymousNameRoot")) << escape;
     EXPECT_FALSE(disp->IsStartupComplete()) << escape;
   }
+}
+
+TEST_F(StartupOverlaysScene, TheAgreementsLinksOpenTheShippedDocumentsAboveItAndLeaveItUnanswered) {
+  for (const std::string language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    UseLanguage(language);
+    Launch();
+    ASSERT_TRUE(ShowsUntil("DeviceAgreementPanel"));
+    Frames(2);
+    const auto links = test_support::LinkPoints(AgreementLabel());
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].second, ApplicationSettings::GetEulaUrl(language));
+    EXPECT_EQ(links[1].second, ApplicationSettings::GetPrivacyPolicyUrl(language));
+    for (size_t i = 0; i < links.size(); ++i) {
+      Tap(links[i].first);
+      LegalDocumentViewer* viewer = LegalDocumentViewer::EnsureFor(disp->gameObject());
+      ASSERT_TRUE(viewer->IsShown());
+      EXPECT_EQ(viewer->ShownUrl(), links[i].second);
+      EXPECT_EQ(viewer->TitleLabel()->text(), LegalDocumentPage::Load(links[i].second).Document->Title);
+      EXPECT_GT(viewer->GetComponent<eng::Canvas>()->sortingOrder(), StartupFlowController::CanvasSortingOrder);
+      EXPECT_TRUE(eng::Application::openedURLs().empty());
+      // Escape and Close leave the viewer, never the agreement.
+      if (i == 0) {
+        Press(KeyCode::Escape);
+      } else {
+        Tap(viewer->CloseButton());
+      }
+      EXPECT_FALSE(viewer->IsShown());
+      EXPECT_TRUE(Shown("DeviceAgreementPanel"));
+      EXPECT_FALSE(disp->IsQuitting());
+      EXPECT_FALSE(eng::PlayerPrefs::HasKey(DeviceAgreementService::VersionKey));
+    }
+    Frames(30);
+    EXPECT_TRUE(Shown("DeviceAgreementPanel"));
+    EXPECT_FALSE(Shown("AnonymousNameRoot"));
+    // The keyboard is the agreement's again.
+    EXPECT_EQ(Focused("DeviceAgreementPanel"), Named<eng::Button>("device_agreement_agree"));
+    Tap(Named<eng::Button>("device_agreement_agree"));
+    EXPECT_EQ(eng::PlayerPrefs::GetString(DeviceAgreementService::VersionKey, ""), "2.0");
+    EXPECT_TRUE(ShowsUntil("AnonymousNameRoot"));
+    eng::PlayerPrefs::DeleteKey(DeviceAgreementService::VersionKey);
+  }
+}
+
+TEST_F(StartupOverlaysScene, ALanguageSwitchWhileTheAgreementShowsRelabelsItAndResolvesNothing) {
+  Launch();
+  ASSERT_TRUE(ShowsUntil("DeviceAgreementPanel"));
+  Frames(2);
+  const std::string english = AgreementBody();
+  disp->ApplyLanguage("de", false);
+  Frames(2);
+  EXPECT_NE(AgreementBody(), english);
+  EXPECT_NE(AgreementBody().find("<link=\"" + ApplicationSettings::GetEulaUrl("de") + "\""), std::string::npos);
+  EXPECT_NE(AgreementBody().find(HexLocalization::Get("device_agreement.footer")), std::string::npos);
+  EXPECT_EQ(Text("device_agreement_agree"), "Zustimmen");
+  EXPECT_EQ(Text("agreement_cancel"), HexLocalization::Get("agreement.cancel"));
+  eng::GameObject* title = HierarchyUtil::FindByNameInHierarchy(H().Find("DeviceAgreementPanel"), "Title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetComponent<eng::UiText>()->text(), "Bevor es losgeht");
+  Frames(30);
+  EXPECT_TRUE(Shown("DeviceAgreementPanel"));
+  EXPECT_FALSE(disp->IsQuitting());
+  EXPECT_FALSE(eng::PlayerPrefs::HasKey(DeviceAgreementService::VersionKey));
+  EXPECT_FALSE(Shown("AnonymousNameRoot"));
+
+  // Agreed, the next step speaks German too.
+  Tap(Named<eng::Button>("device_agreement_agree"));
+  ASSERT_TRUE(ShowsUntil("AnonymousNameRoot"));
+  EXPECT_EQ(Text("ConfirmAnonymousName"), HexLocalization::Get("anonymous_name.confirm"));
 }
 
 TEST_F(StartupOverlaysScene, ANewPlayerAgreesThenNamesItselfAndTheNextStartAsksNeither) {
@@ -309,6 +299,10 @@ TEST_F(StartupOverlaysScene, OverlaysAtTwoSizesInEnglishAndGerman) {
       ASSERT_TRUE(ShowsUntil("DeviceAgreementPanel"));
       Frames(2);
       Screenshot("overlay_agreement" + suffix);
+      Tap(test_support::LinkPoints(AgreementLabel()).back().first);
+      Frames(2);
+      Screenshot("overlay_agreement_privacy" + suffix);
+      Press(KeyCode::Escape);
       Tap(Named<eng::Button>("device_agreement_agree"));
       ASSERT_TRUE(ShowsUntil("OnlineRequiredRoot"));
       Frames(2);
