@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -22,6 +21,7 @@
 #include "engine/world/texture.h"
 #include "engine/world/world_renderer.h"
 #include "testing/puzzle/cell_field_testing.h"
+#include "testing/screenshot_path.h"
 
 namespace qm {
 namespace {
@@ -103,11 +103,7 @@ TEST_F(CellScreenshot, StatesShowDistinctColoursAndLegibleNumbers) {
 
   eng::HeadlessBackend backend({kWidth, kHeight, 0});
   const eng::Image shot = backend.Capture(harness.engine().drawList());
-  const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-  const std::filesystem::path folder =
-      dir ? std::filesystem::path(dir) : std::filesystem::path(QM_GEN_ASSETS_DIR).parent_path() / "screenshots";
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path path = folder / "quelmira_cells.png";
+  const std::filesystem::path path = qm::testing::ScreenshotPath("quelmira_cells.png");
   ASSERT_TRUE(eng::WritePNG(shot, path)) << path;
 
   // Each state's fill, sampled away from the number and the bullseye ring.
