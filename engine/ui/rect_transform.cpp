@@ -133,44 +133,25 @@ void RectTransform::ChangedPlacementOnly() {
   UiSystem::Get().MarkCanvasesBelow(gameObject(), false);
 }
 
-void RectTransform::SetAnchorMin(Vec2 v) {
-  if (v == anchorMin_) return;
+void RectTransform::SetSizing(Vec2& field, Vec2 v) {
+  if (v == field) return;
   const Vec2 old = rect().size();
-  anchorMin_ = v;
+  field = v;
   Changed(old);
 }
 
-void RectTransform::SetAnchorMax(Vec2 v) {
-  if (v == anchorMax_) return;
-  const Vec2 old = rect().size();
-  anchorMax_ = v;
-  Changed(old);
-}
-
-void RectTransform::SetPivot(Vec2 v) {
-  if (v == pivot_) return;
-  pivot_ = v;
+void RectTransform::SetPlacement(Vec2& field, Vec2 v) {
+  if (v == field) return;
+  field = v;
   ChangedPlacementOnly();
 }
 
-void RectTransform::SetAnchoredPosition(Vec2 v) {
-  if (v == anchoredPosition_) return;
-  anchoredPosition_ = v;
-  ChangedPlacementOnly();
-}
-
-void RectTransform::SetSizeDelta(Vec2 v) {
-  if (v == sizeDelta_) return;
-  const Vec2 old = rect().size();
-  sizeDelta_ = v;
-  Changed(old);
-}
-
-void RectTransform::SetLocalScale(Vec2 v) {
-  if (v == localScale_) return;
-  localScale_ = v;
-  ChangedPlacementOnly();
-}
+void RectTransform::SetAnchorMin(Vec2 v) { SetSizing(anchorMin_, v); }
+void RectTransform::SetAnchorMax(Vec2 v) { SetSizing(anchorMax_, v); }
+void RectTransform::SetSizeDelta(Vec2 v) { SetSizing(sizeDelta_, v); }
+void RectTransform::SetPivot(Vec2 v) { SetPlacement(pivot_, v); }
+void RectTransform::SetAnchoredPosition(Vec2 v) { SetPlacement(anchoredPosition_, v); }
+void RectTransform::SetLocalScale(Vec2 v) { SetPlacement(localScale_, v); }
 
 void RectTransform::SetAll(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition, Vec2 sizeDelta,
                            Vec2 localScale) {

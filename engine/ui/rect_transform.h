@@ -147,6 +147,9 @@ class RectTransform final : public Component, public ICloneable {
   // After a change: canvases redraw; when the size changed, layouts inside re-run.
   void Changed(Vec2 oldSize);
   void ChangedPlacementOnly();
+  // A value that can change the rectangle's size, and one that only moves or scales it.
+  void SetSizing(Vec2& field, Vec2 v);
+  void SetPlacement(Vec2& field, Vec2 v);
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};

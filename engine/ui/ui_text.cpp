@@ -26,11 +26,7 @@ void UiText::SetFont(std::shared_ptr<Font> font) {
   Changed();
 }
 
-void UiText::SetFontSize(float size) {
-  if (size == fontSize_) return;
-  fontSize_ = size;
-  Changed();
-}
+void UiText::SetFontSize(float size) { SetMeasured(fontSize_, size); }
 
 void UiText::SetFontStyle(FontStyle style) {
   if (style == block_.fontStyle()) return;
@@ -63,29 +59,10 @@ void UiText::SetRichText(bool on) {
   Changed();
 }
 
-void UiText::SetAutoSize(bool on) {
-  if (on == autoSize_) return;
-  autoSize_ = on;
-  Changed();
-}
-
-void UiText::SetFontSizeMin(float size) {
-  if (size == fontSizeMin_) return;
-  fontSizeMin_ = size;
-  Changed();
-}
-
-void UiText::SetFontSizeMax(float size) {
-  if (size == fontSizeMax_) return;
-  fontSizeMax_ = size;
-  Changed();
-}
-
-void UiText::SetMargins(const Margins& margins) {
-  if (margins == margins_) return;
-  margins_ = margins;
-  Changed();
-}
+void UiText::SetAutoSize(bool on) { SetMeasured(autoSize_, on); }
+void UiText::SetFontSizeMin(float size) { SetMeasured(fontSizeMin_, size); }
+void UiText::SetFontSizeMax(float size) { SetMeasured(fontSizeMax_, size); }
+void UiText::SetMargins(const Margins& margins) { SetMeasured(margins_, margins); }
 
 Vec2 UiText::BoxSize() const {
   const Rect r = rectTransform()->rect();

@@ -92,6 +92,12 @@ class UiText final : public Graphic, public GraphicLayoutElement {
  private:
   // Settings changed: measure and draw again.
   void Changed();
+  template <class T>
+  void SetMeasured(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Changed();
+  }
   // The text box of the current rectangle.
   Vec2 BoxSize() const;
   // Points the block at the measuring size or at the drawing size and box.

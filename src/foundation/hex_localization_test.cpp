@@ -187,8 +187,70 @@ TEST_F(HexLocalizationTest, LegalNoticeIsBuiltOncePerLanguage) {
   LegalDocumentLoader::Reset();
 }
 
-// The shipped dictionaries: every listed key has a text in every language, with English's
-// placeholders, and no dictionary holds a key the list does not know.
+TEST_F(HexLocalizationTest, ADictionaryThatLostACommaKeepsNothingAndNamesWhere) {
+  Dictionary("en", R"({"a":"A en","b":"B en"})");
+  Dictionary("de", "{\n  \"a\": \"A de\"\n  \"b\": \"B de\"\n}\n");
+  HexLocalization::Initialize("de");
+  EXPECT_EQ(log_.Count(eng::LogLevel::Warning), 1);
+  EXPECT_TRUE(log_.Contains(eng::LogLevel::Warning, "failed to parse Resources/Localization/Kolvu/de: "));
+  EXPECT_TRUE(log_.Contains(eng::LogLevel::Warning, "line 3, column 5")) << log_.Entries().back().message;
+  // Nothing before the fault is kept: a half-read dictionary would hide the fault behind a few texts.
+  EXPECT_EQ(HexLocalization::Get("a"), "A en");
+  EXPECT_EQ(HexLocalization::Get("b"), "B en");
+}
+
+// A dictionary read strictly: the whole text must parse, and a key that stands twice (which the
+// loader would take silently, the later text winning) is listed.
+struct StrictDictionary {
+  nlohmann::json json;
+  std::string error;
+  std::vector<std::string> duplicates;
+};
+
+StrictDictionary ReadStrictly(const std::string& text) {
+  StrictDictionary read;
+  std::set<std::string> seen;
+  const nlohmann::json::parser_callback_t onEvent = [&](int depth, nlohmann::json::parse_event_t event,
+                                                        nlohmann::json& parsed) {
+    if (event == nlohmann::json::parse_event_t::key && depth == 1 && !seen.insert(parsed.get<std::string>()).second) {
+      read.duplicates.push_back(parsed.get<std::string>());
+    }
+    return true;
+  };
+  try {
+    read.json = nlohmann::json::parse(text, onEvent);
+  } catch (const nlohmann::json::exception& ex) {
+    read.error = ex.what();
+  }
+  return read;
+}
+
+TEST(LocalizationDictionariesTest, StrictReadingFindsBrokenAndRepeatedDictionaries) {
+  struct Case {
+    const char* text;
+    const char* error;  // part of the message, or empty for none
+    std::vector<std::string> duplicates;
+  };
+  for (const Case& c : {
+           Case{R"({"a":"1","b":"2"})", "", {}},
+           Case{"{\"a\":\"1\"\n\"b\":\"2\"}", "line 2, column 3", {}},
+           Case{R"({"a":"1"}{"b":"2"})", "line 1, column 10", {}},
+           Case{R"({"a":"1","b":"2","a":"3","a":"4"})", "", {"a", "a"}},
+           Case{R"({"a":{"x":1,"y":2},"b":{"x":1}})", "", {}},
+       }) {
+    const StrictDictionary read = ReadStrictly(c.text);
+    if (*c.error) {
+      EXPECT_NE(read.error.find(c.error), std::string::npos) << c.text << ": " << read.error;
+    } else {
+      EXPECT_EQ(read.error, "") << c.text;
+    }
+    EXPECT_EQ(read.duplicates, c.duplicates) << c.text;
+  }
+}
+
+// The shipped dictionaries: each parses whole without a repeated key and loads without a warning;
+// every listed key has a text in every language, with English's placeholders, and no dictionary
+// holds a key the list does not know.
 TEST(LocalizationDictionariesTest, EveryLanguageCoversTheKeyList) {
   const std::set<std::string> keys(std::begin(LocalizationKeys), std::end(LocalizationKeys));
   ASSERT_EQ(keys.size(), std::size(LocalizationKeys)) << "duplicate keys in the list";
@@ -205,19 +267,28 @@ TEST(LocalizationDictionariesTest, EveryLanguageCoversTheKeyList) {
   for (const char* lang : {"en", "de", "it", "ru", "fr", "es"}) {
     const auto text = eng::Resources::LoadText(std::string("Localization/Kolvu/") + lang);
     ASSERT_TRUE(text) << lang;
-    const auto dictionary = nlohmann::json::parse(*text);
+    const StrictDictionary read = ReadStrictly(*text);
+    ASSERT_EQ(read.error, "") << lang << ".json does not parse whole";
+    EXPECT_EQ(read.duplicates, std::vector<std::string>{}) << lang << ".json repeats keys";
+    const nlohmann::json& dictionary = read.json;
     ASSERT_TRUE(dictionary.is_object()) << lang;
+
+    eng::LogCapture log;
+    HexLocalization::Initialize(lang);
+    EXPECT_EQ(log.Count(eng::LogLevel::Warning), 0) << lang;
     for (const std::string& key : keys) {
       ASSERT_TRUE(dictionary.contains(key)) << lang << " lacks " << key;
-      ASSERT_TRUE(dictionary[key].is_string()) << lang << " " << key;
-      const std::string value = dictionary[key].get<std::string>();
+      ASSERT_TRUE(dictionary.at(key).is_string()) << lang << " " << key;
+      const std::string value = dictionary.at(key).get<std::string>();
       EXPECT_FALSE(value.empty()) << lang << " " << key;
       EXPECT_EQ(placeholdersOf(value), placeholdersOf(english[key].get<std::string>())) << lang << " " << key;
+      EXPECT_EQ(HexLocalization::Get(key), value) << lang << " " << key;
     }
     for (const auto& [key, value] : dictionary.items()) {
       EXPECT_TRUE(keys.count(key)) << lang << " has a key missing from the list: " << key;
     }
   }
+  HexLocalization::Reset();
 }
 
 }  // namespace

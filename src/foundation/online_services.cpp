@@ -12,6 +12,14 @@ eng::Routine EndAtOnce() { co_return; }
 
 }  // namespace
 
+std::optional<JsonValue> ReadAnswerObject(std::string_view body) {
+  try {
+    return MyJsonUtil::FromJson(body);
+  } catch (const JsonReadError&) {
+    return std::nullopt;
+  }
+}
+
 std::string StringMember(const JsonValue& object, const char* key) {
   const auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -30,12 +38,7 @@ int32_t Int32Member(const JsonValue& object, const char* key) {
 }
 
 std::optional<ApiUserProfileResponse> ApiUserProfileResponse::FromJson(std::string_view json) {
-  std::optional<JsonValue> object;
-  try {
-    object = MyJsonUtil::FromJson(json);
-  } catch (const JsonReadError&) {
-    return std::nullopt;
-  }
+  const auto object = ReadAnswerObject(json);
   if (!object) return std::nullopt;
   ApiUserProfileResponse profile;
   profile.id = Int32Member(*object, "id");

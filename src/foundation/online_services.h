@@ -36,6 +36,9 @@ struct ApiResult {
   std::string ErrorDetail;  // user-facing error text
 };
 
+// An answer body's JSON object; none for invalid, oversized or non-object text.
+std::optional<JsonValue> ReadAnswerObject(std::string_view body);
+
 // Members of a wire record read by key: missing or of another kind reads as empty, false or 0.
 std::string StringMember(const JsonValue& object, const char* key);
 bool BoolMember(const JsonValue& object, const char* key);

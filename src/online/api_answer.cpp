@@ -8,14 +8,6 @@ namespace qm {
 
 std::string AppQuery() { return "app=" + UriText::EscapeDataString(ApplicationSettings::AppCode); }
 
-std::optional<JsonValue> ReadAnswerObject(std::string_view body) {
-  try {
-    return MyJsonUtil::FromJson(body);
-  } catch (const JsonReadError&) {
-    return std::nullopt;
-  }
-}
-
 eng::Routine SendForResult(std::string method, std::string path, std::string body, bool useAuth,
                            std::shared_ptr<ApiResult> result) {
   auto keep = [result](ApiResult r) { *result = std::move(r); };

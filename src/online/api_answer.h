@@ -1,7 +1,8 @@
 #pragma once
 
 // What the feature endpoint clients share: the app query, and reading an answer body into a record
-// so that a body that is no usable record gives none instead of an error.
+// so that a body that is no usable record gives none instead of an error (ReadAnswerObject, with the
+// member readers, sits with the wire records in online_services.h).
 
 #include <functional>
 #include <memory>
@@ -18,9 +19,6 @@ namespace qm {
 
 // "app=" and the escaped application code.
 std::string AppQuery();
-
-// The body's JSON object; none for invalid, oversized or non-object text.
-std::optional<JsonValue> ReadAnswerObject(std::string_view body);
 
 // A routine: one request through the client ("GET", "PUT", "PATCH", "POST" or "DELETE"), waited for; its
 // outcome lands in `result`.

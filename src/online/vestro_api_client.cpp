@@ -106,13 +106,8 @@ std::string ApiRefreshRequest::ToJson() const {
 }
 
 std::optional<ApiTokenResponse> ApiTokenResponse::FromJson(std::string_view json) {
-  std::optional<JsonValue> object;
-  try {
-    object = MyJsonUtil::FromJson(json);
-  } catch (const JsonReadError&) {
-    return std::nullopt;
-  }
-  if (!object || !object->is_object()) return std::nullopt;
+  const auto object = ReadAnswerObject(json);
+  if (!object) return std::nullopt;
   return ApiTokenResponse{StringMember(*object, "access_token"), StringMember(*object, "refresh_token"),
                           StringMember(*object, "token_type")};
 }

@@ -1,21 +1,22 @@
 #pragma once
 
-// Test support: the sharing routines' host over the real library presenter, as the panel will
-// wire it, recording what reaches the play field and the QR overlay.
+// Test support: the sharing routines' host over the real library presenter, forwarding to it as the
+// panel does, recording what reaches the play field and the QR overlay.
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "src/records/library/user_games_presenter_sharing_host.h"
 #include "src/records/library/user_games_tree_presenter.h"
-#include "src/records/user_games_sharing.h"
 
 namespace qm::testing {
 
-class PresenterSharingHost final : public UserGamesSharingHost {
+class PresenterSharingHost final : public UserGamesPresenterSharingHost {
  public:
-  explicit PresenterSharingHost(UserGamesTreePresenter& presenter) : p(presenter) {
+  explicit PresenterSharingHost(UserGamesTreePresenter& presenter) : UserGamesPresenterSharingHost(presenter), p(presenter) {
+    p.GetNameFieldValue = [this] { return nameField; };
     p.ShowMessage = [this](const std::string& text) { messages.push_back(text); };
     p.RequestConfirm = [this](const std::string& text, std::function<void()> yes) {
       messages.push_back(text);
@@ -35,24 +36,6 @@ class PresenterSharingHost final : public UserGamesSharingHost {
 
   bool IsOpen() const override { return open; }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  bool CanShareField() const override { return field.has_value(); }
-  void SetSelectedSaveKind(GameSaveKind kind) override { p.SelectedSaveKind = kind; }
-  void SetSelectedCurrentGameOnly(bool only) override { p.SelectedCurrentGameOnly = only; }
-  std::optional<std::string> GetJsonForKind(GameSaveKind kind, std::optional<std::string_view> msg) override {
-    return p.GetJsonForKind(kind, msg);
-  }
-  void ShowSaveKindEmptyMessage() override { p.ShowSaveKindEmptyMessage(); }
-  bool TryLoadStoredGame(std::string_view path, std::optional<Game>& game, std::string& error) const override {
-    return p.TryLoadStoredGame(path, game, error);
-  }
-  bool TryLoadStoredList(std::string_view path, std::optional<GameList>& list, std::string& error) const override {
-    return p.TryLoadStoredList(path, list, error);
-  }
-  void WriteJsonToFolder(std::string_view folder, std::string_view name, TextFactory factory) override {
-    p.WriteJsonToFolder(folder, name, std::move(factory));
-  }
-  std::string NameFieldValue() const override { return nameField; }
-  std::string DefaultShareBaseName() const override { return p.DefaultShareBaseName; }
   void RequestTreeRefresh() override { ++refreshes; }
   void OnGameLoaded(const Game& game, const std::string& path) override { games.emplace_back(game, path); }
   void OnListLoaded(const GameList& list, const std::string& path) override { lists.emplace_back(list, path); }

@@ -8,11 +8,6 @@
 
 namespace qm {
 
-void HexaGridLayout::Clear() {
-  pos_.clear();
-  commonMult_ = 0;
-}
-
 void HexaGridLayout::Layout(const std::optional<Rectangle>& rect, int colCount, int totHalfRowCount) {
   Clear();
   if (colCount < 1 || totHalfRowCount < 1) throw std::invalid_argument("colCount and rowCount must be >= 1");
@@ -73,17 +68,6 @@ void HexaGridLayout::Layout(const std::optional<Rectangle>& rect, int colCount, 
   commonMult_ = static_cast<float>(half + radius);
 }
 
-int HexaGridLayout::RowCount(int x) const {
-  if (x < 0 || x >= ColumnCount()) throw std::out_of_range("column " + std::to_string(x) + " does not exist");
-  return static_cast<int>(pos_[x].size());
-}
-
-bool HexaGridLayout::IndexExists(int x, int y) const {
-  return x >= 0 && x < ColumnCount() && y >= 0 && y < static_cast<int>(pos_[x].size());
-}
-
-const HexaPoint* HexaGridLayout::Point(int x, int y) const { return IndexExists(x, y) ? &pos_[x][y] : nullptr; }
-
 GridIndex HexaGridLayout::FindClickedIndex(double worldX, double worldY) const {
   if (pos_.empty()) return {};
   // Compared as doubles first: a position far outside (or not a number) never reaches an int cast.
@@ -112,23 +96,6 @@ GridIndex HexaGridLayout::FindClickedIndex(double worldX, double worldY) const {
   }
   if (IndexExists(ix, iy)) return {ix, iy};
   return NearestIndex(worldX, worldY);
-}
-
-GridIndex HexaGridLayout::NearestIndex(double worldX, double worldY) const {
-  GridIndex best;
-  std::optional<double> bestDistance;
-  for (const auto& column : pos_) {
-    for (const HexaPoint& p : column) {
-      const double dx = p.WorldX() - worldX;
-      const double dy = p.WorldY() - worldY;
-      const double d = dx * dx + dy * dy;
-      if (!bestDistance || d < *bestDistance) {
-        bestDistance = d;
-        best = {p.IdxX(), p.IdxY()};
-      }
-    }
-  }
-  return best;
 }
 
 }  // namespace qm

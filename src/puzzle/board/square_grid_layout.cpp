@@ -8,11 +8,6 @@
 
 namespace qm {
 
-void SquareGridLayout::Clear() {
-  pos_.clear();
-  commonMult_ = 0;
-}
-
 void SquareGridLayout::Layout(const std::optional<Rectangle>& rect, int colCount, int rowCount, float xScale,
                               float yScale) {
   Clear();
@@ -49,17 +44,6 @@ void SquareGridLayout::Layout(const std::optional<Rectangle>& rect, int colCount
   commonMult_ = static_cast<float>(s) * xScale * yScale;
 }
 
-int SquareGridLayout::RowCount(int x) const {
-  if (x < 0 || x >= ColumnCount()) throw std::out_of_range("column " + std::to_string(x) + " does not exist");
-  return static_cast<int>(pos_[x].size());
-}
-
-bool SquareGridLayout::IndexExists(int x, int y) const {
-  return x >= 0 && x < ColumnCount() && y >= 0 && y < static_cast<int>(pos_[x].size());
-}
-
-const HexaPoint* SquareGridLayout::Point(int x, int y) const { return IndexExists(x, y) ? &pos_[x][y] : nullptr; }
-
 GridIndex SquareGridLayout::FindClickedIndex(double worldX, double worldY) const {
   const double ix = eng::RoundHalfEven((worldX - firstColWorldX_) / worldStepWidth_);
   const double iy = eng::RoundHalfEven((worldY - firstRowWorldY_) / worldStepHeight_);
@@ -69,23 +53,6 @@ GridIndex SquareGridLayout::FindClickedIndex(double worldX, double worldY) const
     if (iy >= 0 && iy < static_cast<int>(pos_[x].size())) return {x, static_cast<int>(iy)};
   }
   return NearestIndex(worldX, worldY);
-}
-
-GridIndex SquareGridLayout::NearestIndex(double worldX, double worldY) const {
-  GridIndex best;
-  std::optional<double> bestDistance;
-  for (const auto& column : pos_) {
-    for (const HexaPoint& p : column) {
-      const double dx = p.WorldX() - worldX;
-      const double dy = p.WorldY() - worldY;
-      const double d = dx * dx + dy * dy;
-      if (!bestDistance || d < *bestDistance) {
-        bestDistance = d;
-        best = {p.IdxX(), p.IdxY()};
-      }
-    }
-  }
-  return best;
 }
 
 std::string SquareGridLayout::ToString() const {

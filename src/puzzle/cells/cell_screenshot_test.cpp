@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -22,6 +21,8 @@
 #include "engine/world/texture.h"
 #include "engine/world/world_renderer.h"
 #include "testing/puzzle/cell_field_testing.h"
+#include "testing/puzzle/screenshot_pixels_testing.h"
+#include "testing/screenshot_path.h"
 
 namespace qm {
 namespace {
@@ -29,10 +30,7 @@ namespace {
 using S = HexaState;
 constexpr int kWidth = 600, kHeight = 480;
 
-struct Rgb {
-  int r, g, b;
-  auto operator<=>(const Rgb&) const = default;
-};
+using test_support::Rgb;
 
 class CellScreenshot : public test_support::CellFieldTest {
  protected:
@@ -57,10 +55,8 @@ class CellScreenshot : public test_support::CellFieldTest {
     field->Init(&controller, settings().PlayFieldBackgroundColor, 5, 3);
   }
 
-  Rgb PixelAt(const eng::Image& shot, float worldX, float worldY) {
-    const eng::Vec2 p = camera->WorldToDrawPoint({worldX, worldY, 0});
-    const size_t i = (static_cast<size_t>(p.y) * static_cast<size_t>(shot.width) + static_cast<size_t>(p.x)) * 4;
-    return {shot.rgba[i], shot.rgba[i + 1], shot.rgba[i + 2]};
+  Rgb PixelAt(const eng::Image& shot, float worldX, float worldY) const {
+    return test_support::PixelAtWorld(shot, *camera, worldX, worldY);
   }
 
   // Pixels of the cell's centre area clearly darker than its fill: the drawn number.
@@ -103,11 +99,7 @@ TEST_F(CellScreenshot, StatesShowDistinctColoursAndLegibleNumbers) {
 
   eng::HeadlessBackend backend({kWidth, kHeight, 0});
   const eng::Image shot = backend.Capture(harness.engine().drawList());
-  const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-  const std::filesystem::path folder =
-      dir ? std::filesystem::path(dir) : std::filesystem::path(QM_GEN_ASSETS_DIR).parent_path() / "screenshots";
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path path = folder / "quelmira_cells.png";
+  const std::filesystem::path path = qm::testing::ScreenshotPath("quelmira_cells.png");
   ASSERT_TRUE(eng::WritePNG(shot, path)) << path;
 
   // Each state's fill, sampled away from the number and the bullseye ring.
@@ -118,11 +110,10 @@ TEST_F(CellScreenshot, StatesShowDistinctColoursAndLegibleNumbers) {
                                    {1, 2, S::Disabled}, {3, 2, S::Set}}) {
     SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
     const Rgb fill = PixelAt(shot, x + 0.5f, y + 0.22f);
-    const eng::Color want = settings().HexaTypesColors.at(state).Bg2Color;
-    const auto channel = [](float c) { return static_cast<int>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)); };
-    EXPECT_NEAR(fill.r, channel(want.r), 3);
-    EXPECT_NEAR(fill.g, channel(want.g), 3);
-    EXPECT_NEAR(fill.b, channel(want.b), 3);
+    const Rgb want = test_support::Channels(settings().HexaTypesColors.at(state).Bg2Color);
+    EXPECT_NEAR(fill.r, want.r, 3);
+    EXPECT_NEAR(fill.g, want.g, 3);
+    EXPECT_NEAR(fill.b, want.b, 3);
     fills.insert(fill);
   }
   EXPECT_EQ(fills.size(), 11u);

@@ -6,14 +6,10 @@
 #include <string>
 
 #include "engine/platform/scene_templates.h"
-#include "engine/world/renderer.h"
 #include "engine/world/sprite.h"
 #include "engine/world/texture.h"
-#include "engine/world/transform.h"
-#include "engine/world/world_text.h"
+#include "src/puzzle/cells/cell_object_builder.h"
 #include "src/puzzle/cells/field_script.h"
-#include "src/puzzle/cells/hexa_presentation.h"
-#include "src/puzzle/cells/hexa_script.h"
 
 namespace qm {
 
@@ -53,34 +49,10 @@ const std::shared_ptr<eng::Sprite>& FillSprite() {
 }
 
 eng::GameObject* MakeHexagonCell(eng::GameObject* parent) {
-  eng::GameObject* cell = eng::GameObject::Create("Hexa", parent);
-  eng::Transform::Of(*cell);
-  const struct {
-    std::string_view name;
-    const std::shared_ptr<eng::Sprite>& sprite;
-    int order;
-  } layers[] = {
-      {HexaPresentation::Background1ChildName, FrameSprite(), HexagonCellTemplate::Background1SortingOrder},
-      {HexaPresentation::Background2ChildName, FillSprite(), HexagonCellTemplate::Background2SortingOrder},
-  };
-  for (const auto& layer : layers) {
-    eng::GameObject* object = eng::GameObject::Create(std::string(layer.name), cell);
-    eng::Transform::Of(*object);
-    auto* renderer = object->AddComponent<eng::SpriteRenderer>();
-    renderer->SetSprite(layer.sprite);
-    renderer->SetSortingOrder(layer.order);
-  }
-  eng::GameObject* text = eng::GameObject::Create(std::string(HexaPresentation::TextChildName), cell);
-  eng::Transform::Of(*text);
-  auto* label = text->AddComponent<eng::WorldText>();
-  // The width between the slanted edges at the label's height.
-  label->SetRectSize({0.7f, 1});
-  label->SetFontSize(HexagonCellTemplate::TextFontSize);
-  label->SetWordWrap(false);
-  label->SetAlignment(eng::HorizontalAlignment::Center, eng::VerticalAlignment::Middle);
-  label->SetSortingOrder(HexagonCellTemplate::TextSortingOrder);
-  cell->AddComponent<HexaScript>();
-  return cell;
+  using T = HexagonCellTemplate;
+  // The label's width is that between the slanted edges at its height.
+  return BuildCellObject(parent, {FrameSprite(), FillSprite(), T::Background1SortingOrder, T::Background2SortingOrder,
+                                  T::TextSortingOrder, T::TextFontSize, 0.7f});
 }
 
 }  // namespace

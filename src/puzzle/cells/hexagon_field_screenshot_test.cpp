@@ -23,6 +23,7 @@
 #include "src/puzzle/cells/hexagon_cell_template.h"
 #include "src/puzzle/cells/play_field_presentation.h"
 #include "testing/puzzle/cell_field_testing.h"
+#include "testing/puzzle/screenshot_pixels_testing.h"
 #include "testing/screenshot_path.h"
 
 namespace qm {
@@ -31,15 +32,8 @@ namespace {
 using S = HexaState;
 constexpr int kWidth = 600, kHeight = 480;
 
-struct Rgb {
-  int r, g, b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-Rgb Channels(eng::Color c) {
-  auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-  return {channel(c.r), channel(c.g), channel(c.b)};
-}
+using test_support::Channels;
+using test_support::Rgb;
 
 class HexagonScreenshot : public ::testing::Test {
  protected:
@@ -62,9 +56,7 @@ class HexagonScreenshot : public ::testing::Test {
   }
 
   Rgb PixelAt(const eng::Image& shot, double worldX, double worldY) const {
-    const eng::Vec2 p = camera->WorldToDrawPoint({static_cast<float>(worldX), static_cast<float>(worldY), 0});
-    const size_t i = (static_cast<size_t>(p.y) * static_cast<size_t>(shot.width) + static_cast<size_t>(p.x)) * 4;
-    return {shot.rgba[i], shot.rgba[i + 1], shot.rgba[i + 2]};
+    return test_support::PixelAtWorld(shot, *camera, worldX, worldY);
   }
 
   GameSettings settings;

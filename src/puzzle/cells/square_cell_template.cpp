@@ -1,20 +1,13 @@
 #include "src/puzzle/cells/square_cell_template.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 
 #include "engine/platform/scene_templates.h"
-#include "engine/world/renderer.h"
 #include "engine/world/shape_raster.h"
 #include "engine/world/sprite.h"
-#include "engine/world/texture.h"
-#include "engine/world/transform.h"
-#include "engine/world/world_text.h"
+#include "src/puzzle/cells/cell_object_builder.h"
 #include "src/puzzle/cells/field_script.h"
-#include "src/puzzle/cells/hexa_presentation.h"
-#include "src/puzzle/cells/hexa_script.h"
 
 namespace qm {
 
@@ -36,33 +29,10 @@ const std::shared_ptr<eng::Sprite>& FillSprite() {
   return sprite;
 }
 
-eng::GameObject* Layer(std::string_view name, eng::GameObject* cell) {
-  eng::GameObject* layer = eng::GameObject::Create(std::string(name), cell);
-  eng::Transform::Of(*layer);
-  return layer;
-}
-
-eng::SpriteRenderer* SpriteLayer(std::string_view name, eng::GameObject* cell,
-                                 const std::shared_ptr<eng::Sprite>& sprite, int sortingOrder) {
-  auto* renderer = Layer(name, cell)->AddComponent<eng::SpriteRenderer>();
-  renderer->SetSprite(sprite);
-  renderer->SetSortingOrder(sortingOrder);
-  return renderer;
-}
-
 eng::GameObject* MakeSquareCell(eng::GameObject* parent) {
-  eng::GameObject* cell = eng::GameObject::Create("Hexa", parent);
-  eng::Transform::Of(*cell);
-  SpriteLayer(HexaPresentation::Background1ChildName, cell, FrameSprite(), SquareCellTemplate::Background1SortingOrder);
-  SpriteLayer(HexaPresentation::Background2ChildName, cell, FillSprite(), SquareCellTemplate::Background2SortingOrder);
-  auto* label = Layer(HexaPresentation::TextChildName, cell)->AddComponent<eng::WorldText>();
-  label->SetRectSize({1, 1});
-  label->SetFontSize(SquareCellTemplate::TextFontSize);
-  label->SetWordWrap(false);
-  label->SetAlignment(eng::HorizontalAlignment::Center, eng::VerticalAlignment::Middle);
-  label->SetSortingOrder(SquareCellTemplate::TextSortingOrder);
-  cell->AddComponent<HexaScript>();
-  return cell;
+  using T = SquareCellTemplate;
+  return BuildCellObject(parent, {FrameSprite(), FillSprite(), T::Background1SortingOrder, T::Background2SortingOrder,
+                                  T::TextSortingOrder, T::TextFontSize, 1});
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ bool KeptDuringTransientConfirm(const std::string& name) {
 
 }  // namespace
 
-UserGamesTreePanelController::UserGamesTreePanelController() = default;
+UserGamesTreePanelController::UserGamesTreePanelController() : UserGamesPresenterSharingHost(presenter) {}
 UserGamesTreePanelController::~UserGamesTreePanelController() = default;
 
 float UserGamesTreePanelController::MinimalYXRatio() const {
@@ -543,12 +543,6 @@ void UserGamesTreePanelController::BeginUniteIntoGameList(const std::string& sou
 
 void UserGamesTreePanelController::ShowMessage(const std::string& text) {
   if (eng::UiText* message = messageLabel.get()) message->SetText(text);
-}
-
-bool UserGamesTreePanelController::CanShareField() const { return presenter.CanSave(); }
-
-std::string UserGamesTreePanelController::NameFieldValue() const {
-  return presenter.GetNameFieldValue ? presenter.GetNameFieldValue() : std::string();
 }
 
 void UserGamesTreePanelController::OnGameLoaded(const Game& game, const std::string& path) {

@@ -18,6 +18,7 @@
 #include "src/foundation/ui/dialog_layout_metrics.h"
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
 #include "src/records/library/user_games_context_overlay.h"
+#include "src/records/library/user_games_presenter_sharing_host.h"
 #include "src/records/library/user_games_transfer.h"
 #include "src/records/library/user_games_tree_presenter.h"
 #include "src/records/user_games_sharing.h"
@@ -40,7 +41,7 @@ class UserGamesDragController;
 class UserGamesQrOverlay;
 class UserGamesTreeListView;
 
-class UserGamesTreePanelController final : public eng::Component, public UserGamesSharingHost {
+class UserGamesTreePanelController final : public eng::Component, public UserGamesPresenterSharingHost {
  public:
   using NodeInfo = StringStoreOps::NodeInfo;
   using GameLoaded = std::function<void(const Game&, const std::string&)>;
@@ -102,27 +103,9 @@ class UserGamesTreePanelController final : public eng::Component, public UserGam
   void Update() override;
   void OnDestroy() override;
 
-  // ---- UserGamesSharingHost ----
+  // ---- UserGamesSharingHost (the presenter's part is forwarded by the base) ----
   bool IsOpen() const override { return IsPanelOpen(); }
   void ShowMessage(const std::string& text) override;
-  bool CanShareField() const override;
-  void SetSelectedSaveKind(GameSaveKind kind) override { presenter.SelectedSaveKind = kind; }
-  void SetSelectedCurrentGameOnly(bool currentGameOnly) override { presenter.SelectedCurrentGameOnly = currentGameOnly; }
-  std::optional<std::string> GetJsonForKind(GameSaveKind kind, std::optional<std::string_view> msg) override {
-    return presenter.GetJsonForKind(kind, msg);
-  }
-  void ShowSaveKindEmptyMessage() override { presenter.ShowSaveKindEmptyMessage(); }
-  bool TryLoadStoredGame(std::string_view path, std::optional<Game>& game, std::string& error) const override {
-    return presenter.TryLoadStoredGame(path, game, error);
-  }
-  bool TryLoadStoredList(std::string_view path, std::optional<GameList>& list, std::string& error) const override {
-    return presenter.TryLoadStoredList(path, list, error);
-  }
-  void WriteJsonToFolder(std::string_view folderPath, std::string_view name, TextFactory factory) override {
-    presenter.WriteJsonToFolder(folderPath, name, std::move(factory));
-  }
-  std::string NameFieldValue() const override;
-  std::string DefaultShareBaseName() const override { return presenter.DefaultShareBaseName; }
   void RequestTreeRefresh() override { RefreshTree(); }
   void OnGameLoaded(const Game& game, const std::string& path) override;
   void OnListLoaded(const GameList& list, const std::string& path) override;
