@@ -67,6 +67,8 @@ class AwardsBarLayout {
 
 // The bar becomes the canvas's last child, with the overlay roots moved after it.
 void PlaceBelowOverlays(eng::RectTransform* bar, eng::RectTransform* canvasRect);
+// A running tutorial shows its own text bars where the message and target bars are.
+bool TutorialHidesGameBars(const DispatcherScript* disp);
 
 // The rectangle of the first canvas below the upper menu (else the menu's own); null without one.
 eng::RectTransform* FindMenuCanvasRect(const DispatcherScript* disp);
