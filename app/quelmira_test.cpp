@@ -78,6 +78,8 @@ std::string AfterFirstRun(const fs::path& dataDir, const qm::testing::TestServer
   eng::PlayerPrefs::SetInt(qm::FirstRunLanguageService::SelectedKey, 1);
   eng::PlayerPrefs::SetInt(qm::TutorialService::CompletedKey, 1);
   eng::PlayerPrefs::SetString(qm::DeviceAgreementService::VersionKey, qm::DeviceAgreementService::CurrentVersion);
+  // One player in every run, so the name on the upper menu is the same in every picture.
+  eng::PlayerPrefs::SetString(qm::AnonymousUserService::InstallationIdKey, "00000000000000000000000000000042");
   const std::string id = qm::AnonymousUserService::EnsureInstallationId();
   qm::testing::ApiClient(server).Call("POST", "/anonymous/register?app=quelmira",
                                       R"({"installation_id":")" + id + R"(","short_name":"Tester"})");

@@ -1,5 +1,6 @@
 #include "src/bars/awards_bar_controller.h"
 #include "src/bars/target_info_bar_controller.h"
+#include "src/bars/upper_menu_controller_script.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,7 @@
 #include "src/puzzle/record/game_list.h"
 #include "src/puzzle/record/game_message.h"
 #include "src/puzzle/rules/bars_services.h"
+#include "src/puzzle/rules/tutorial_services.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/screen_settings.h"
 
@@ -170,6 +172,10 @@ void PlaceBelowOverlays(eng::RectTransform* bar, eng::RectTransform* canvasRect)
   }
 }
 
+bool TutorialHidesGameBars(const DispatcherScript* disp) {
+  return disp && disp->TutorialSession && disp->TutorialSession->HidesGameBars();
+}
+
 void AwardsBarController::SetBarVisible(DispatcherScript* disp, bool visible) {
   if (AwardsBarController* bar = EnsureOn(disp)) bar->gameObject()->SetActive(visible);
 }
@@ -220,8 +226,11 @@ eng::Routine AwardsBarController::RefreshRoutine(DispatcherScript* disp) {
   if (AwardsBarController* bar = EnsureOn(disp)) bar->RefreshDisplay();
 }
 
-std::shared_ptr<const eng::Sprite> AwardsBarController::LoadCoinSprite(DispatcherScript*) {
-  // The upper menu carries no score picture of its own yet; the resource stands for it.
+std::shared_ptr<const eng::Sprite> AwardsBarController::LoadCoinSprite(DispatcherScript* disp) {
+  eng::GameObject* menu = UpperMenuObjectOf(disp);
+  if (auto* upper = menu ? menu->GetComponent<UpperMenuControllerScript>() : nullptr) {
+    if (upper->ScoreIconSprite()) return upper->ScoreIconSprite();
+  }
   if (auto sprite = eng::LoadSprite("UpperMenu/score_256x256")) return sprite;
   const auto all = eng::LoadAllSprites("UpperMenu/score_256x256");
   return all.empty() ? nullptr : all.front();

@@ -68,6 +68,8 @@ class AwardsBarLayout {
 // The bar becomes the canvas's last child, with the tutorial's bars and the overlay roots moved
 // after it.
 void PlaceBelowOverlays(eng::RectTransform* bar, eng::RectTransform* canvasRect);
+// A running tutorial shows its own text bars where the message and target bars are.
+bool TutorialHidesGameBars(const DispatcherScript* disp);
 
 // The rectangle of the first canvas below the upper menu (else the menu's own); null without one.
 eng::RectTransform* FindMenuCanvasRect(const DispatcherScript* disp);

@@ -5,6 +5,7 @@
 
 #include "engine/core/rounding.h"
 #include "engine/text/font.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/scroll_rect.h"
@@ -13,6 +14,7 @@
 #include "src/bars/game_message_bar_text_fit.h"
 #include "src/foundation/mobile_ui_dpi_scale.h"
 #include "src/foundation/ui/kolvu_ug_ui_styles.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
 #include "src/foundation/ui/mobile_ui_font_scale.h"
 
 namespace qm {
@@ -161,6 +163,42 @@ BarTextInput BarTextInput::Build(eng::RectTransform* parent, const Names& names,
   field.input->caretBlinkRate = 0.85f;
   field.input->selectionColor = {0.35f, 0.55f, 0.95f, 0.35f};
   return field;
+}
+
+BarInfoTooltip BarInfoTooltip::Build(eng::RectTransform* parent, const std::string& name, eng::Color background,
+                                     bool wordWrap) {
+  BarInfoTooltip tip;
+  tip.root = eng::CreateUiObject(name, parent);
+  tip.root->gameObject()->layer = 5;
+  tip.root->SetSizeDelta({280, 40});
+  AddImage(tip.root, background, false);
+  auto* outline = tip.root->gameObject()->AddComponent<eng::Outline>();
+  outline->SetEffectColor(KolvuUiTheme::ButtonBorder);
+  outline->SetEffectDistance({1, -1});
+  eng::RectTransform* labelRt = PlaceStretched(eng::CreateUiObject("Label", tip.root), {0, 0}, {1, 1}, 8, 6, 8, 6);
+  tip.label = labelRt->gameObject()->AddComponent<eng::UiText>();
+  GameMessageBarTextFit::ApplyBaseTextStyle(tip.label);
+  tip.label->SetRaycastTarget(false);
+  tip.label->SetColor(KolvuUiTheme::ButtonText);
+  tip.label->SetAlignment(eng::HorizontalAlignment::Left, eng::VerticalAlignment::Top);
+  tip.label->SetWordWrap(wordWrap);
+  tip.label->SetOverflowMode(eng::UiText::OverflowMode::Overflow);
+  tip.label->SetAutoSize(false);
+  tip.label->SetFontSize(GameMessageBarTextFit::RepresentationTooltipFontSize());
+  tip.root->gameObject()->SetActive(false);
+  return tip;
+}
+
+void BarInfoTooltip::FitToText(eng::RectTransform* root, eng::UiText* label, float maxWidth) {
+  if (!root || !label) return;
+  label->SetFontSize(GameMessageBarTextFit::RepresentationTooltipFontSize());
+  // Measured on one line first; a wrapping text wider than the cap wraps inside it.
+  label->ForceMeshUpdate();
+  const float width = std::clamp(label->preferredWidth() + 24, std::min(160.0f, maxWidth), maxWidth);
+  root->SetSizeDelta({width, root->sizeDelta().y});
+  eng::Canvas::ForceUpdateCanvases();
+  label->ForceMeshUpdate();
+  root->SetSizeDelta({width, std::max(label->preferredHeight() + 12, 32.0f)});
 }
 
 }  // namespace qm

@@ -67,6 +67,19 @@ struct BarTextInput {
                             eng::Color caretColor);
 };
 
+// A short information box that hangs below what it explains: a background with a 1-unit outline
+// and its "Label" inset 8 and 6, in the theme's button text at the tooltip size.
+struct BarInfoTooltip {
+  eng::RectTransform* root = nullptr;
+  eng::UiText* label = nullptr;
+
+  // Built hidden under `parent`, 280 x 40 until fitted; the caller anchors it.
+  static BarInfoTooltip Build(eng::RectTransform* parent, const std::string& name, eng::Color background, bool wordWrap);
+  // Width from the text plus 24, between min(160, maxWidth) and maxWidth; height from the text
+  // at that width plus 12, at least 32.
+  static void FitToText(eng::RectTransform* root, eng::UiText* label, float maxWidth);
+};
+
 // Stretches `rect` between the anchors with the given insets (left, bottom, right, top).
 eng::RectTransform* PlaceStretched(eng::RectTransform* rect, eng::Vec2 anchorMin, eng::Vec2 anchorMax,
                                    float left = 0, float bottom = 0, float right = 0, float top = 0);

@@ -10,6 +10,7 @@
 #include "src/bars/game_message_bar_controller.h"
 #include "src/bars/target_info_bar_controller.h"
 #include "src/bars/upper_menu_controller_script.h"
+#include "src/bars/upper_menu_scene.h"
 #include "src/shell/dispatcher_script.h"
 
 namespace qm {
@@ -18,7 +19,7 @@ BarsRuntime::BarsRuntime() = default;
 BarsRuntime::~BarsRuntime() = default;
 
 IUpperMenuController* BarsRuntime::AddUpperMenuController(eng::GameObject& go) {
-  auto* script = go.AddComponent<UpperMenuControllerScript>();
+  UpperMenuControllerScript* script = UpperMenuScene::Build(go);
   upperMenu = eng::Handle<UpperMenuControllerScript>(script);
   return script;
 }

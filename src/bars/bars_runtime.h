@@ -1,6 +1,6 @@
 #pragma once
 
-// The bars subsystem behind its seam: the plain upper menu, the awards bar with its gallery, the
+// The bars subsystem behind its seam: the upper menu, the awards bar with its gallery, the
 // game message bar, the target bar with its chip and creator widgets, the game-list and
 // competition sessions and the competition mailbox.
 

@@ -35,6 +35,7 @@
 #include "src/shell/shell_scene.h"
 #include "testing/online/online_testing.h"
 #include "testing/screenshot_path.h"
+#include "testing/bars/bars_scene_testing.h"
 #include "testing/shell/shell_scene_testing.h"
 
 namespace qm {
@@ -50,28 +51,9 @@ json Item(const std::string& code, const std::string& name, int rating, int quan
           {"rating", rating},      {"quantity", quantity}, {"image_url", "/static/collectibles/" + code + ".png"}};
 }
 
-class BarsSceneTest : public testing::OnlineTest {
+class BarsSceneTest : public test_support::BarsSceneFixture {
  public:
-  BarsSceneTest() {
-    eng::UiSystem::Install();
-    InstallPuzzleNumberRules();
-    GameSettings::Standard() = GameSettings();
-    UserConf::ResetInstance();
-    DispatcherScript::ResetForTests();
-    AwardsBarController::ResetCacheForTests();
-    CollectibleImageCache::ResetForTests();
-    OnlineServices::Install(&online);
-    BarsServices::Install(&bars);
-    harness.SetScreen(540, 960, 160);
-    RegisterAnonymousPlayer(kInstallation, "Mira");
-  }
-  ~BarsSceneTest() override {
-    test_support::ResetShellProcessState();
-    BarsServices::Install(nullptr);
-    OnlineServices::Install(nullptr);
-    AwardsBarController::ResetCacheForTests();
-    CollectibleImageCache::ResetForTests();
-  }
+  BarsSceneTest() { RegisterAnonymousPlayer(kInstallation, "Mira"); }
 
   void ListCollectibles(const std::vector<json>& items) {
     json list = json::array();
@@ -84,8 +66,7 @@ class BarsSceneTest : public testing::OnlineTest {
 
   // The scene, started and online, with the awards bar drawn.
   DispatcherScript* Start() {
-    DispatcherScript* disp = BuildShellScene();
-    EXPECT_TRUE(FramesUntil([&] { return disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame; }, 30));
+    StartScene();
     EXPECT_TRUE(FramesUntil([&] { return harness.Find("Award_coins") != nullptr; }, 20));
     return disp;
   }
@@ -102,17 +83,6 @@ class BarsSceneTest : public testing::OnlineTest {
     return icon ? icon->GetComponent<eng::UiImage>()->sprite() : nullptr;
   }
   CollectibleImageCache::SpritePtr Placeholder() { return eng::LoadSprite(CollectibleImageCache::PlaceholderResource); }
-
-  void Screenshot(const std::string& name, int width, int height) {
-    eng::HeadlessBackend backend({width, height, 0});
-    EXPECT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()), testing::ScreenshotPath(name)));
-  }
-
-  // Before the UI is installed, so canvases draw over the world.
-  eng::WorldRenderer world{harness.engine()};
-  eng::InputSystem input{harness.engine()};
-  VestroOnlineServices online;
-  BarsRuntime bars;
 };
 
 TEST_F(BarsSceneTest, TheAwardsBarShowsCoinsAndCollectiblesAndRefreshesOnReconnection) {

@@ -31,6 +31,7 @@
 #include "testing/online/online_testing.h"
 #include "testing/screenshot_path.h"
 #include "testing/shell/play_screen_driver_testing.h"
+#include "testing/bars/bars_scene_testing.h"
 #include "testing/shell/shell_scene_testing.h"
 
 namespace qm {
@@ -41,43 +42,20 @@ using nlohmann::json;
 
 const std::string kInstallation = "0123456789abcdef0123456789abcdef";
 
-class CompetitionSceneTest : public testing::OnlineTest {
+class CompetitionSceneTest : public test_support::BarsSceneFixture {
  public:
   CompetitionSceneTest() {
-    eng::UiSystem::Install();
-    InstallPuzzleNumberRules();
-    GameSettings::Standard() = GameSettings();
-    UserConf::ResetInstance();
-    DispatcherScript::ResetForTests();
-    ResetCaches();
-    OnlineServices::Install(&online);
-    BarsServices::Install(&bars);
-    harness.SetScreen(540, 960, 160);
     // The server dates its periods by the real clock.
     harness.wallClock().Set(std::chrono::system_clock::now());
     RegisterAnonymousPlayer(kInstallation, "Mira");
   }
-  ~CompetitionSceneTest() override {
-    test_support::ResetShellProcessState();
-    BarsServices::Install(nullptr);
-    OnlineServices::Install(nullptr);
-    ResetCaches();
-  }
-  static void ResetCaches() {
-    AwardsBarController::ResetCacheForTests();
-    CollectibleImageCache::ResetForTests();
-    CompetitionMailboxService::ResetForTests();
-    CompetitionMailboxOverlayPresenter::ResetCountdownClockForTests();
-  }
 
   // The scene, started and online, with the mailbox list fetched.
   void Start() {
-    disp = BuildShellScene();
-    ASSERT_TRUE(FramesUntil([&] { return disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame; }, 30));
+    StartScene();
     ASSERT_TRUE(driver.StepPastStartup(*disp));
     ASSERT_TRUE(FramesUntil([] { return !CompetitionMailboxService::ActiveItems().empty(); }));
   }
-
   CompetitionSessionController& Session() const { return *disp->gameObject()->GetComponent<CompetitionSessionController>(); }
   CompetitionMailboxOverlayPresenter& Mailbox() const { return *bars.Mailbox(); }
   const CompetitionApi::ActiveCompetition* Listed(const std::string& code) const {
@@ -93,14 +71,6 @@ class CompetitionSceneTest : public testing::OnlineTest {
     ASSERT_TRUE(FramesUntil([&] { return Mailbox().IsVisible(); }));
     Frames(2);
   }
-  void Tap(eng::GameObject* object) {
-    ASSERT_NE(object, nullptr);
-    input.script().Tap(eng::RectTransform::Of(object)->worldRect().center());
-    Frames(3);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
   bool MessageBarShows(const std::string& text) const {
     auto* bar = harness.FindComponent<GameMessageBarController>("GameMessageBar");
     return bar && bar->ReadOnlyLine().label && bar->ReadOnlyLine().label->text() == text;
@@ -109,19 +79,6 @@ class CompetitionSceneTest : public testing::OnlineTest {
   bool BoardHolds(const Game& task) const {
     return disp->MainState() == MainStateType::InGame && Board().t == task.t && Board().s == task.s;
   }
-
-  void Screenshot(const std::string& name, int width, int height) {
-    eng::HeadlessBackend backend({width, height, 0});
-    EXPECT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()), testing::ScreenshotPath(name)));
-  }
-
-  // Before the UI is installed, so canvases draw over the world.
-  eng::WorldRenderer world{harness.engine()};
-  eng::InputSystem input{harness.engine()};
-  test_support::PlayScreenDriver driver{harness, input};
-  VestroOnlineServices online;
-  BarsRuntime bars;
-  DispatcherScript* disp = nullptr;
 };
 
 TEST_F(CompetitionSceneTest, ACompetitionFromTheMailboxIsPlayedToItsPrize) {

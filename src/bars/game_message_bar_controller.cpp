@@ -206,7 +206,7 @@ void GameMessageBarController::RefreshFromGame() {
     if (!listMessage.empty() && TrimWhiteSpace(msg) == TrimWhiteSpace(listMessage)) shown.clear();
   }
   if (BarsServices::Current().CompetitionIsActive() && competitionStatusOverride) shown = *competitionStatusOverride;
-  gameObject()->SetActive(true);
+  gameObject()->SetActive(!TutorialHidesGameBars(disp));
   suppressCallback = true;
   if (editor.input) editor.input->SetTextWithoutNotify(shown);
   if (editor.placeholder) editor.placeholder->SetText(PlaceholderText());

@@ -236,7 +236,7 @@ void TargetInfoBarController::RefreshAllWidgets() {
 }
 
 void TargetInfoBarController::Refresh() {
-  gameObject()->SetActive(true);
+  gameObject()->SetActive(!TutorialHidesGameBars(disp));
   RefreshMode();
   gameObject()->SetAsLastSibling();
   PlaceBelowOverlays(barRect, FindMenuCanvasRect(disp));
@@ -268,8 +268,15 @@ float TargetInfoBarController::AppWidth() const {
   return std::max(VirtualScreen::ComputeCurrent(MinimalYXRatioPercentOf(disp)).Width(), 1.0f);
 }
 
+float TargetInfoBarController::ReadableFontSize() const {
+  const eng::Canvas* canvas = barRect ? barRect->canvas() : nullptr;
+  const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+  return std::min(Layout::ReadableTextPixels / std::max(scale, 0.01f), Layout::ReadableTextMaxBarShare * BarHeight());
+}
+
 float TargetInfoBarController::CaptionSize() const {
-  return Fit::CaptionFontSizeForControlHeight(Fit::RepresentationCodeFontSize(), BarHeight());
+  return std::max(Fit::CaptionFontSizeForControlHeight(Fit::RepresentationCodeFontSize(), BarHeight()),
+                  ReadableFontSize());
 }
 
 float TargetInfoBarController::TargetZoneWidth() const {
@@ -337,32 +344,14 @@ eng::UiText* TargetInfoBarController::BuildZoneLabel(eng::RectTransform* zone, c
 
 eng::GameObject* TargetInfoBarController::BuildCodeTooltip(eng::RectTransform* anchorParent, const std::string& name,
                                                            bool openTowardRight, eng::UiText*& label) {
-  eng::RectTransform* tip = eng::CreateUiObject(name, anchorParent);
-  tip->gameObject()->layer = 5;
+  const BarInfoTooltip tip = BarInfoTooltip::Build(anchorParent, name, ReprPopupBackground, true);
   const float side = openTowardRight ? 0.0f : 1.0f;
-  tip->SetAnchorMin({side, 0});
-  tip->SetAnchorMax({side, 0});
-  tip->SetPivot({side, 1});
-  tip->SetAnchoredPosition({0, -4});
-  tip->SetSizeDelta({280, 40});
-  auto* bg = tip->gameObject()->AddComponent<eng::UiImage>();
-  bg->SetColor(ReprPopupBackground);
-  bg->SetRaycastTarget(false);
-  auto* outline = tip->gameObject()->AddComponent<eng::Outline>();
-  outline->SetEffectColor(KolvuUiTheme::ButtonBorder);
-  outline->SetEffectDistance({1, -1});
-  eng::RectTransform* labelRt = PlaceStretched(eng::CreateUiObject("Label", tip), {0, 0}, {1, 1}, 8, 6, 8, 6);
-  label = labelRt->gameObject()->AddComponent<eng::UiText>();
-  Fit::ApplyBaseTextStyle(label);
-  label->SetRaycastTarget(false);
-  label->SetColor(KolvuUiTheme::ButtonText);
-  label->SetAlignment(eng::HorizontalAlignment::Left, eng::VerticalAlignment::Top);
-  label->SetWordWrap(true);
-  label->SetOverflowMode(eng::UiText::OverflowMode::Overflow);
-  label->SetAutoSize(false);
-  label->SetFontSize(Fit::RepresentationTooltipFontSize());
-  tip->gameObject()->SetActive(false);
-  return tip->gameObject();
+  tip.root->SetAnchorMin({side, 0});
+  tip.root->SetAnchorMax({side, 0});
+  tip.root->SetPivot({side, 1});
+  tip.root->SetAnchoredPosition({0, -4});
+  label = tip.label;
+  return tip.root->gameObject();
 }
 
 void TargetInfoBarController::BuildPlayerWidgets() {
@@ -486,18 +475,7 @@ void TargetInfoBarController::ShowTooltip(Tip tip) {
     case Tip::AllowedNumbers: label->SetText(FormatAllowedNumbersTooltip(AllowedNumbersCode())); break;
     case Tip::Representation: label->SetText(FormatRepresentationTooltip(RepresentationCode())); break;
   }
-  label->SetFontSize(Fit::RepresentationTooltipFontSize());
-  const float maxWidth = Fit::RepresentationTooltipMaxWidth(AppWidth());
-  // Measured on one line first; a text wider than the cap wraps inside it.
-  label->ForceMeshUpdate();
-  float width = label->preferredWidth() + 24;
-  width = std::clamp(width, std::min(160.0f, maxWidth), maxWidth);
-  eng::RectTransform* rt = eng::RectTransform::Of(root);
-  rt->SetSizeDelta({width, rt->sizeDelta().y});
-  eng::Canvas::ForceUpdateCanvases();
-  label->ForceMeshUpdate();
-  const float height = std::max(label->preferredHeight() + 12, 32.0f);
-  rt->SetSizeDelta({width, height});
+  BarInfoTooltip::FitToText(eng::RectTransform::Of(root), label, Fit::RepresentationTooltipMaxWidth(AppWidth()));
   root->SetActive(true);
   root->SetAsLastSibling();
   eng::RoutineHandle& routine = TooltipRoutine(tip);
@@ -579,7 +557,7 @@ void TargetInfoBarController::RefreshTargetChip() {
   const float h = BarHeight();
   const float w = barRect ? barRect->rect().width : TargetZoneWidth() / Layout::TargetZoneWidthPercent;
   float valueFont = Layout::TargetChipFontSize(h);
-  float sideFont = Layout::TargetChipNeighborFontSize(h);
+  float sideFont = std::max(Layout::TargetChipNeighborFontSize(h), ReadableFontSize());
   const GameLogic* logic = LogicOf(disp);
   const Layout::TargetChipSides sides =
       Layout::BuildTargetChipSides(game, logic ? logic->CurrentTargetIndex() : 0, &FormatActiveOrEmpty);

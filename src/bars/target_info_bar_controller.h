@@ -98,6 +98,9 @@ class TargetInfoBarController final : public eng::Component {
   NumberSetConfiguratorPresenter* NumberSetDialog() const { return numberSetConfigurator.get(); }
   float BarHeight() const;
   float CaptionSize() const;
+  // Small screens would draw captions and the chip's neighbours too small to read: at least this
+  // many canvas units, while the bar is tall enough.
+  float ReadableFontSize() const;
 
   void Update() override;
   void OnDisable() override;

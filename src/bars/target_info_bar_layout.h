@@ -38,6 +38,10 @@ class TargetInfoBarLayout {
   static constexpr eng::Color WidgetZoneBackgroundColor{1, 1, 1, 0.5f};
   static constexpr eng::Color PlayerCaptionBackgroundColor{0, 0, 0, 0};
 
+  // The least on-screen size of captions and the chip's neighbours, and its cap in bar heights.
+  static constexpr float ReadableTextPixels = 18;
+  static constexpr float ReadableTextMaxBarShare = 0.6f;
+
   static constexpr float TargetChipGroupHeightOverBar = 1.15f;
   static constexpr float TargetChipNeighborFontScale = 0.32f;
   static constexpr float TargetChipGroupPadEm = 0.25f;

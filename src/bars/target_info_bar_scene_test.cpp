@@ -38,37 +38,18 @@
 #include "src/shell/shell_scene.h"
 #include "testing/online/online_testing.h"
 #include "testing/screenshot_path.h"
+#include "testing/bars/bars_scene_testing.h"
 #include "testing/shell/shell_scene_testing.h"
 
 namespace qm {
 namespace {
 
-class TargetBarSceneTest : public testing::OnlineTest {
+class TargetBarSceneTest : public test_support::BarsSceneFixture {
  public:
-  TargetBarSceneTest() {
-    eng::UiSystem::Install();
-    InstallPuzzleNumberRules();
-    GameSettings::Standard() = GameSettings();
-    UserConf::ResetInstance();
-    DispatcherScript::ResetForTests();
-    AwardsBarController::ResetCacheForTests();
-    CollectibleImageCache::ResetForTests();
-    OnlineServices::Install(&online);
-    BarsServices::Install(&bars);
-    harness.SetScreen(540, 960, 160);
-    eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1);
-  }
-  ~TargetBarSceneTest() override {
-    test_support::ResetShellProcessState();
-    BarsServices::Install(nullptr);
-    OnlineServices::Install(nullptr);
-    AwardsBarController::ResetCacheForTests();
-    CollectibleImageCache::ResetForTests();
-  }
+  TargetBarSceneTest() { eng::PlayerPrefs::SetInt(FirstRunLanguageService::SelectedKey, 1); }
 
   TargetInfoBarController* Start() {
-    disp = BuildShellScene();
-    EXPECT_TRUE(FramesUntil([&] { return disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame; }, 30));
+    StartScene();
     harness.StepFrames(3);
     return TargetInfoBarController::EnsureOn(disp);
   }
@@ -87,17 +68,6 @@ class TargetBarSceneTest : public testing::OnlineTest {
     for (int i = 0; i < index; ++i) Logic().PromoteCurrentTargetAndAdvance(cell);
     harness.StepFrames(2);
   }
-
-  void Screenshot(const std::string& name, int width, int height) {
-    eng::HeadlessBackend backend({width, height, 0});
-    EXPECT_TRUE(eng::WritePNG(backend.Capture(harness.engine().drawList()), testing::ScreenshotPath(name)));
-  }
-
-  eng::WorldRenderer world{harness.engine()};
-  eng::InputSystem input{harness.engine()};
-  VestroOnlineServices online;
-  BarsRuntime bars;
-  DispatcherScript* disp = nullptr;
 };
 
 bool Shown(const eng::GameObject* object) { return object && object->activeInHierarchy(); }

@@ -215,8 +215,6 @@ inline constexpr std::string_view LocalizationKeys[] = {
     "tutorial.done",
     "tutorial.forwards",
     "tutorial.unavailable",
-    "upper_menu.level_score",
-    "upper_menu.games",
     "awards.coins",
     "awards.gallery_title",
     "dialog.close",

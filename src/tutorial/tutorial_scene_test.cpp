@@ -14,6 +14,7 @@
 #include "engine/world/camera.h"
 #include "engine/world/transform.h"
 #include "src/foundation/hex_localization.h"
+#include "src/foundation/hierarchy_util.h"
 #include "src/foundation/installation_services.h"
 #include "src/foundation/ui/mobile_ui_font_scale.h"
 #include "src/foundation/user_conf.h"
@@ -176,6 +177,13 @@ TEST_F(TutorialScene, TheFirstStartPlaysTheWholeTutorialThenASecondStartSkipsItA
   EXPECT_TRUE(BottomShown());
   EXPECT_TRUE(NavShown());
   EXPECT_TRUE(disp->GameAudioSCR->TutorialOwnsMusic());
+  // The play screen's own bars stay out of the way, whatever refreshes them meanwhile.
+  disp->RefreshLocalizedUi();
+  H().StepFrames(2);
+  for (const char* bar : {"TargetInfoBar", "GameMessageBar"}) {
+    eng::GameObject* object = HierarchyUtil::FindByNameInHierarchy(disp->UpperMenuControllerGO, bar);
+    EXPECT_FALSE(object && object->activeInHierarchy()) << bar;
+  }
   Screenshot("tutorial_en_1_sources.png");
   Swipe(-200);
 

@@ -254,6 +254,7 @@ void TutorialSessionController::OnDestroy() {
 }
 
 void TutorialSessionController::SetGameBarsActive(bool shown) {
+  gameBarsHidden = !shown;
   eng::GameObject* upperMenu = disp ? disp->UpperMenuControllerGO : nullptr;
   if (!upperMenu) return;
   for (std::string_view name : GameBarNames) {

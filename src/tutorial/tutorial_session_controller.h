@@ -52,6 +52,7 @@ class TutorialSessionController final : public ITutorialSession {
   bool TryGetRecValTarget(int& x, int& y) const override;
   void Stop() override;
   void ApplyLocalizedLabels() override;
+  bool HidesGameBars() const override { return gameBarsHidden; }
 
   static void HideFocusUnlessRecVal(TutorialMachineState state, ITutorialPlayField& field);
 
@@ -101,6 +102,7 @@ class TutorialSessionController final : public ITutorialSession {
   eng::Handle<eng::UiText> unavailableOkLabel;
   eng::Handle<eng::Button> unavailableOk;
   bool useTouchSwipe = false;
+  bool gameBarsHidden = false;
   // The dispatcher's mode when the running program began.
   GameModeType modeBeforeProgram = GameModeType::Tutorial;
   // Raised by every start and every stop; a load reports only to the run that asked for it.

@@ -42,6 +42,16 @@ void KolvuSelectableFocusRing::Ensure(eng::Selectable* control) {
   control->gameObject()->GetOrAddComponent<KolvuSelectableFocusRing>();
 }
 
+void KolvuSelectableFocusRing::Ensure(eng::Selectable* control, eng::Color ringColor) {
+  Ensure(control);
+  if (!control) return;
+  auto* ring = control->GetComponent<KolvuSelectableFocusRing>();
+  ring->ringColor_ = ringColor;
+  if (eng::GameObject* root = ring->ringRoot_.get()) {
+    for (auto* image : root->GetComponentsInChildren<eng::UiImage>(true)) image->SetColor(ringColor);
+  }
+}
+
 void KolvuSelectableFocusRing::Build() {
   if (ringRoot_) return;
   eng::RectTransform* ring = eng::CreateUiObject("FocusRing", gameObject());
@@ -50,7 +60,7 @@ void KolvuSelectableFocusRing::Build() {
     eng::RectTransform* edge = eng::CreateUiObject(e.name, ring);
     Place(edge, e.anchorMin, e.anchorMax, e.offsetMin, e.offsetMax);
     auto* image = edge->gameObject()->AddComponent<eng::UiImage>();
-    KolvuUgUiStyles::ApplySolidFill(image, KolvuUiTheme::KeyboardFocusRingColor);
+    KolvuUgUiStyles::ApplySolidFill(image, ringColor_);
     image->SetRaycastTarget(false);
   }
   ring->gameObject()->SetAsLastSibling();

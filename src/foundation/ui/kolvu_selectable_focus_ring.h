@@ -5,6 +5,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/ui/event_system.h"
+#include "src/foundation/ui/kolvu_ui_theme.h"
 
 namespace eng {
 class Selectable;
@@ -18,6 +19,8 @@ class KolvuSelectableFocusRing final : public eng::Component, public eng::ISelec
 
   // Suppresses the control's selected tint and gives it a ring when it has none.
   static void Ensure(eng::Selectable* control);
+  // The same, with a ring that shows on a background of the theme ring's own colour.
+  static void Ensure(eng::Selectable* control, eng::Color ringColor);
 
   eng::GameObject* ringRoot() const { return ringRoot_.get(); }
 
@@ -30,6 +33,7 @@ class KolvuSelectableFocusRing final : public eng::Component, public eng::ISelec
   void Build();
   void Show(bool visible);
   eng::Handle<eng::GameObject> ringRoot_;
+  eng::Color ringColor_ = KolvuUiTheme::KeyboardFocusRingColor;
 };
 
 }  // namespace qm

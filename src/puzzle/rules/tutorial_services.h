@@ -28,6 +28,8 @@ class ITutorialSession : public eng::Component {
   virtual bool TryGetRecValTarget(int& x, int& y) const = 0;
   virtual void Stop() = 0;
   virtual void ApplyLocalizedLabels() = 0;
+  // The program's text bars stand where the play screen's message and target bars are.
+  virtual bool HidesGameBars() const { return false; }
 };
 
 class TutorialServices : public ServiceSlot<TutorialServices> {

@@ -59,11 +59,16 @@ class PanelSceneTest : public test_support::ShellSceneState, public testing::Lib
     disp = BuildShellScene();
     ASSERT_TRUE(driver.StepPastStartup(*disp));
   }
-  // Through the upper menu's games button.
+  // Through the upper menu's games button, in the dropdown of a portrait bar.
   void OpenLibrary() {
     auto* upper = disp->UpperMenuControllerGO->GetComponent<UpperMenuControllerScript>();
     ASSERT_NE(upper, nullptr);
-    Tap(Centre(upper->GameManagerButton()));
+    if (upper->PortraitModeActive()) {
+      Tap(Centre(upper->PortraitToggle()->GetComponent<eng::Button>()));
+      harness.StepFrames(2);
+      ASSERT_TRUE(upper->PortraitDropdownOpen());
+    }
+    Tap(Centre(upper->ActionButton("GameManagerButton")->GetComponent<eng::Button>()));
     harness.StepFrames(2);
     panel = records.Panel();
     ASSERT_NE(panel, nullptr);
