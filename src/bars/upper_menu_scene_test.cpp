@@ -126,6 +126,8 @@ TEST_F(UpperMenuSceneTest, TheOnlineAndMailboxIconsFollowTheServer) {
   EXPECT_TRUE(upper->OnlineStatusIcon()->enabled());
   upper->OpenPortraitDropdown();
   EXPECT_FALSE(upper->MailboxButton()->IsInteractable());
+  Frames(3);
+  Screenshot("upper_menu_offline_540.png", 540, 960);
   upper->MailboxButtonClick();
   Frames(10);
   EXPECT_FALSE(upper->PortraitDropdownOpen());
