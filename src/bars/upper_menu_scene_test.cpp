@@ -114,6 +114,15 @@ TEST_F(UpperMenuSceneTest, TheOnlineAndMailboxIconsFollowTheServer) {
   ASSERT_TRUE(Start());
   const UpperMenuControllerScript::Pictures& pictures = upper->pictures;
   EXPECT_EQ(upper->OnlineStatusIcon()->sprite(), pictures.onlineStatusOnlineSprite);
+  // The awards bar's coin is the upper menu's score picture, whatever the scene gave it.
+  const auto coin = [&] { return harness.Find("Award_coins")->Find("Icon")->GetComponent<eng::UiImage>()->sprite(); };
+  ASSERT_TRUE(FramesUntil([&] { return harness.Find("Award_coins") != nullptr; }));
+  EXPECT_EQ(coin(), upper->ScoreIconSprite());
+  const UpperMenuControllerScript::SpritePtr score = upper->pictures.scoreIconSprite;
+  upper->pictures.scoreIconSprite = pictures.gameManagerSprite;
+  upper->RefreshLevelInfo();
+  EXPECT_EQ(coin(), pictures.gameManagerSprite);
+  upper->pictures.scoreIconSprite = score;
   ASSERT_TRUE(CompetitionMailboxService::HasUnreadMailboxItems());
   EXPECT_EQ(upper->MailboxIcon()->sprite(), pictures.fullMailboxSprite);
   EXPECT_TRUE(upper->MailboxButton()->IsInteractable());
@@ -126,6 +135,8 @@ TEST_F(UpperMenuSceneTest, TheOnlineAndMailboxIconsFollowTheServer) {
   EXPECT_TRUE(upper->OnlineStatusIcon()->enabled());
   upper->OpenPortraitDropdown();
   EXPECT_FALSE(upper->MailboxButton()->IsInteractable());
+  Frames(3);
+  Screenshot("upper_menu_offline_540.png", 540, 960);
   upper->MailboxButtonClick();
   Frames(10);
   EXPECT_FALSE(upper->PortraitDropdownOpen());
