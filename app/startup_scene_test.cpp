@@ -3,49 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/services.h"
+#include "engine/core/time.h"
 #include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
-#include "engine/platform/scene_templates.h"
-#include "engine/core/time.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
+#include "src/foundation/game_settings.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/hierarchy_util.h"
-#include "src/foundation/game_settings.h"
 #include "src/foundation/installation_services.h"
 #include "src/foundation/online_services.h"
 #include "src/foundation/ui/brand_curtain_overlay.h"
-#include "src/foundation/user_conf.h"
-#include "src/puzzle/editing/user_event_machine.h"
-#include "src/puzzle/numbers/allowed_numbers.h"
-#include "src/puzzle/numbers/number_representation.h"
-#include "src/puzzle/rules/bars_services.h"
 #include "src/puzzle/rules/game_logic.h"
-#include "src/puzzle/rules/records_services.h"
-#include "src/puzzle/rules/tutorial_services.h"
 #include "src/shell/dispatcher_script.h"
 #include "src/shell/game_controller_script.h"
 #include "src/shell/menu_controller_script.h"
-#include "engine/ui/dropdown.h"
-#include "engine/ui/input_field.h"
-#include "src/online/vestro_api_config.h"
-#include "src/online/vestro_connectivity_service.h"
-#include "engine/ui/selectable.h"
 #include "src/shell/settings_controller_script.h"
-#include "src/shell/shell_scene.h"
-#include "src/shell/startup_flow_controller.h"
-#include "testing/foundation/temp_dir_testing.h"
-#include "testing/harness.h"
-#include "testing/server/test_server.h"
-#include "testing/shell/shell_scene_testing.h"
+#include "testing/app/app_scene_testing.h"
 
 namespace qm {
 namespace {
@@ -56,80 +38,50 @@ const std::vector<std::string> kFirstRunOnly = {
     "Startup: first-run language en.", "Startup: device agreement.", "Startup: anonymous name registration.",
     "Startup: first-start tutorial."};
 
-class StartupScene : public ::testing::Test {
+class StartupScene : public qm::testing::AppSceneTest {
  protected:
   StartupScene() {
-    eng::PlayerPrefs::Open(dir.path() / "prefs.sqlite");
-    // As after a first run; the test of a fresh folder deletes the key.
-    FirstRunLanguageService::MarkSelected();
+    // The program's own installation over the fixture's, still pointed at the loopback server.
     InstallSubsystems();
-    VestroAPIConfig::ApplyText("API_BASE_URL=" + server.ApiBaseUrl() + "\n");
+    UseTheTestServer();
     // The first-start tutorial is not to be had here: its panel says so and waits for an OK.
     server.Hooks().Script("GET", "/api/v1/tutorials/START", qm::testing::ScriptedReply::Answer(404, R"({"detail":"none"})"));
   }
-  ~StartupScene() override {
-    harness.reset();
-    RecordsServices::Install(nullptr);
-    OnlineServices::Install(nullptr);
-    BarsServices::Install(nullptr);
-    TutorialServices::Install(nullptr);
-    test_support::ResetShellProcessState();
-    eng::Application::Reset();
-    VestroConnectivityService::ResetForTests();
-    VestroAPIConfig::Reset();
-    eng::PlayerPrefs::Close();
-  }
-
-  // A fresh process: a new engine and scene over the same data folder.
-  void Launch() {
-    harness.reset();
-    UserConf::ResetInstance();
-    GameSettings::Standard() = GameSettings();
-    DispatcherScript::ResetForTests();
-    VestroConnectivityService::ResetForTests();
-    eng::Application::Reset();
-    harness = std::make_unique<qm::testing::Harness>(qm::testing::Harness::Options{.width = 540, .height = 960});
-    eng::UiSystem::Install();
-    disp = BuildShellScene();
-  }
 
   void RunUntilStarted() {
-    for (int i = 0; i < kFrameLimit && !(disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame);
-         ++i) {
-      PressOkOnTheUnavailableTutorial();
-      AnswerTheFirstRunQuestions();
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-      harness->Step();
-    }
-    ASSERT_TRUE(disp->IsStartupComplete());
-    ASSERT_EQ(disp->MainState(), MainStateType::InGame);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+          PressOkOnTheUnavailableTutorial();
+          AnswerTheFirstRunQuestions();
+          return StartedIntoAGame();
+        },
+        kFrameLimit));
   }
 
-  // No game server answers here, so the first-start tutorial cannot load: its panel says so and
-  // waits for the player's OK.
+  // The first-start tutorial cannot load, so its panel says so and waits for the player's OK.
   void PressOkOnTheUnavailableTutorial() {
-    eng::GameObject* panel = harness->Find("TutorialUnavailable");
+    eng::GameObject* panel = H().Find("TutorialUnavailable");
     if (!panel || !panel->activeInHierarchy()) return;
     HierarchyUtil::FindByNameInHierarchy(panel, "Ok")->GetComponent<eng::Button>()->onClick.Emit();
   }
 
   // A new player agrees and names itself.
   void AnswerTheFirstRunQuestions() {
-    eng::GameObject* agreement = harness->Find("DeviceAgreementPanel");
+    eng::GameObject* agreement = H().Find("DeviceAgreementPanel");
     if (agreement && agreement->activeInHierarchy()) {
-      harness->FindComponent<eng::Button>("device_agreement_agree")->onClick.Emit();
+      H().FindComponent<eng::Button>("device_agreement_agree")->onClick.Emit();
     }
-    eng::GameObject* name = harness->Find("AnonymousNameRoot");
-    auto* confirm = harness->FindComponent<eng::Button>("ConfirmAnonymousName");
+    eng::GameObject* name = H().Find("AnonymousNameRoot");
+    auto* confirm = H().FindComponent<eng::Button>("ConfirmAnonymousName");
     if (name && name->activeInHierarchy() && confirm->interactable()) {
-      harness->FindComponent<eng::InputField>("AnonymousNameInput")->SetText("Tester");
+      H().FindComponent<eng::InputField>("AnonymousNameInput")->SetText("Tester");
       confirm->onClick.Emit();
     }
   }
 
   std::vector<std::string> Steps() const {
     std::vector<std::string> steps;
-    for (const eng::LogEntry& entry : harness->log().Entries()) {
+    for (const eng::LogEntry& entry : H().log().Entries()) {
       if (entry.message.rfind("Startup: ", 0) == 0) steps.push_back(entry.message);
     }
     return steps;
@@ -138,34 +90,30 @@ class StartupScene : public ::testing::Test {
   // Steps until the first-run language list shows, then taps `button` on it.
   void ChooseLanguageWhenAsked(const char* button) {
     eng::GameObject* list = nullptr;
-    for (int i = 0; i < kFrameLimit && !(list && list->activeInHierarchy()); ++i) {
-      harness->Step();
-      list = harness->Find("LanguageSelectionRoot");
-    }
-    ASSERT_TRUE(list && list->activeInHierarchy());
-    auto* choice = harness->FindComponent<eng::Button>(button);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+          list = H().Find("LanguageSelectionRoot");
+          return list && list->activeInHierarchy();
+        },
+        kFrameLimit));
+    auto* choice = H().FindComponent<eng::Button>(button);
     ASSERT_NE(choice, nullptr);
     choice->onClick.Emit();
   }
 
-  BrandCurtainOverlay* Curtain() const { return harness->FindComponent<BrandCurtainOverlay>("BrandCurtainOverlay"); }
+  BrandCurtainOverlay* Curtain() const { return H().FindComponent<BrandCurtainOverlay>("BrandCurtainOverlay"); }
   bool CurtainShown() const { return Curtain()->gameObject()->activeInHierarchy(); }
-
-  qm::testing::TempDir dir;
-  qm::testing::TestServer server;
-  std::unique_ptr<qm::testing::Harness> harness;
-  DispatcherScript* disp = nullptr;
 };
 
 TEST_F(StartupScene, AFreshDataFolderWalksEveryStepAndASecondStartSkipsTheFirstRunOnes) {
   eng::PlayerPrefs::DeleteKey(FirstRunLanguageService::SelectedKey);
   Launch();
-  harness->Step();
+  H().Step();
   ASSERT_NE(Curtain(), nullptr);
   EXPECT_TRUE(CurtainShown());
   EXPECT_EQ(Curtain()->PanelOffset(), 0);
   EXPECT_TRUE(disp->IsStartupBlockingGameInput());
-  harness->StepFrames(60 * 3.5);  // the hold, then half the rise
+  H().StepFrames(60 * 3.5);  // the hold, then half the rise
   EXPECT_TRUE(CurtainShown());
   EXPECT_GT(Curtain()->PanelOffset(), 0);
   EXPECT_LT(Curtain()->PanelOffset(), Curtain()->TravelDistance());
@@ -213,13 +161,13 @@ TEST_F(StartupScene, SettingsSavedOnTheScreenAreThoseOfTheNextStart) {
   Launch();
   RunUntilStarted();
   disp->ShowOnly(disp->SettingsControllerGO);
-  harness->StepFrames(2);
+  H().StepFrames(2);
   SettingsControllerScript& settings = *disp->SettingsControllerSCR;
   settings.LanguageDropdown()->SetValue(4);  // fr
   settings.GameLevelDropdown()->SetValue(6);
   settings.SoundEffectsVolumeSlider()->SetValue(30);
   settings.SaveButton()->onClick.Emit();
-  harness->StepFrames(2);
+  H().StepFrames(2);
   ASSERT_FALSE(disp->SettingsControllerGO->activeSelf());
 
   Launch();
@@ -245,7 +193,7 @@ TEST_F(StartupScene, EveryWayOutDropsTheCurtainThenEndsTheApp) {
       // Back belongs to a screen shown over the board, and leaves only from the board.
       disp->ShowOnly(disp->SettingsControllerGO);
       eng::Application::RequestBack();
-      harness->Step();
+      H().Step();
       EXPECT_FALSE(disp->IsQuitting());
       disp->ShowOnly(disp->GameControllerGO);
       eng::Application::RequestBack();
@@ -253,14 +201,14 @@ TEST_F(StartupScene, EveryWayOutDropsTheCurtainThenEndsTheApp) {
       eng::Application::RequestClose();
       eng::Application::RequestClose();  // the window's close and quit events both arrive
     }
-    harness->Step();
+    H().Step();
     EXPECT_TRUE(disp->IsQuitting());
     EXPECT_TRUE(CurtainShown());
     EXPECT_FALSE(eng::Application::quitRequested());
-    harness->StepFrames(60 * 1.5);
+    H().StepFrames(60 * 1.5);
     EXPECT_NEAR(Curtain()->PanelOffset(), 0, 1e-3);
     EXPECT_FALSE(eng::Application::quitRequested());
-    harness->StepFrames(60 * 2 + 2);
+    H().StepFrames(60 * 2 + 2);
     EXPECT_TRUE(eng::Application::quitRequested()) << static_cast<int>(way);
     EXPECT_TRUE(CurtainShown());
     EXPECT_EQ(disp->GameControllerGO->activeInHierarchy(), way != Way::Menu);
@@ -292,8 +240,7 @@ TEST_F(StartupScene, ADeclinedDeviceAgreementEndsTheStartUpAndQuitsBehindTheCurt
   DecliningOnline declining;
   OnlineServices::Install(&declining);
   Launch();
-  for (int i = 0; i < kFrameLimit && !eng::Application::quitRequested(); ++i) harness->Step();
-  EXPECT_TRUE(eng::Application::quitRequested());
+  EXPECT_TRUE(FramesUntil([] { return eng::Application::quitRequested(); }, kFrameLimit));
   EXPECT_TRUE(DeviceAgreementService::NeedsAcceptance());
   EXPECT_FALSE(disp->IsStartupComplete());
   EXPECT_TRUE(CurtainShown());
@@ -331,12 +278,12 @@ TEST_F(StartupScene, ASlowRestoreKeepsTheLoadingLineUpAndARepeatedStepNeverSpins
   SlowRestoreInstantNames online;
   OnlineServices::Install(&online);
   Launch();
-  harness->StepFrames(60 * 5);  // the curtain is gone, the restore still runs
+  H().StepFrames(60 * 5);  // the curtain is gone, the restore still runs
   EXPECT_FALSE(CurtainShown());
   EXPECT_TRUE(disp->IsStartupBlockingGameInput());
-  EXPECT_EQ(harness->FindComponent<eng::UiText>("Status")->text(), HexLocalization::Get("startup.loading"));
+  EXPECT_EQ(H().FindComponent<eng::UiText>("Status")->text(), HexLocalization::Get("startup.loading"));
   RunUntilStarted();
-  EXPECT_EQ(harness->FindComponent<eng::UiText>("Status")->text(), "");
+  EXPECT_EQ(H().FindComponent<eng::UiText>("Status")->text(), "");
   ASSERT_EQ(online.attemptFrames.size(), 3u);
   EXPECT_LT(online.attemptFrames[0], online.attemptFrames[1]);
   EXPECT_LT(online.attemptFrames[1], online.attemptFrames[2]);

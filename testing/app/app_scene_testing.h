@@ -50,8 +50,7 @@ class AppSceneTest : public ::testing::Test {
     eng::KeyStore::Reset();
     AuthSession::ResetForTests();
     VestroConnectivityService::ResetForTests();
-    VestroAPIConfig::Reset();
-    VestroAPIConfig::ApplyText("API_BASE_URL=" + server.ApiBaseUrl() + "\n");
+    UseTheTestServer();
     InstallPuzzleNumberRules();
     RecordsServices::Install(&records);
     OnlineServices::Install(&online);
@@ -81,9 +80,17 @@ class AppSceneTest : public ::testing::Test {
     eng::InputSystem input{harness.engine()};
   };
 
-  // A fresh process over the same data folder.
+  // Points the online subsystem at the loopback server, over any address loaded before.
+  void UseTheTestServer() {
+    VestroAPIConfig::Reset();
+    VestroAPIConfig::ApplyText("API_BASE_URL=" + server.ApiBaseUrl() + "\n");
+  }
+
+  // A fresh process over the same data folder: nothing of the last one's quit, handlers or links.
   void Launch(int width = 540, int height = 960) {
     process.reset();
+    eng::Application::Reset();
+    eng::Application::SetPersistentDataPath(dir.path());
     UserConf::ResetInstance();
     GameSettings::Standard() = GameSettings();
     DispatcherScript::ResetForTests();
@@ -108,9 +115,10 @@ class AppSceneTest : public ::testing::Test {
   void Frames(int count) {
     for (int i = 0; i < count; ++i) Frame();
   }
+  bool StartedIntoAGame() const { return disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame; }
   // Start-up is over and the board shows a game.
   bool GameShown() {
-    return FramesUntil([&] { return disp->IsStartupComplete() && disp->MainState() == MainStateType::InGame; });
+    return FramesUntil([&] { return StartedIntoAGame(); });
   }
   void Screenshot(const std::string& name) {
     eng::HeadlessBackend backend({eng::Screen::width(), eng::Screen::height(), 0});
