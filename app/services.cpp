@@ -2,7 +2,7 @@
 
 #include "src/bars/bars_runtime.h"
 #include "src/foundation/online_services.h"
-#include "src/online/ui/online_stand_in.h"
+#include "src/online/ui/online_runtime.h"
 #include "src/online/vestro_api_config.h"
 #include "src/puzzle/rules/bars_services.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
@@ -19,7 +19,7 @@ void InstallSubsystems() {
   InstallPuzzleNumberRules();
   static LibraryRecordsRuntime records;
   RecordsServices::Install(&records);
-  static OnlineStandIn online;
+  static OnlineRuntime online;
   OnlineServices::Install(&online);
   static BarsRuntime bars;
   BarsServices::Install(&bars);

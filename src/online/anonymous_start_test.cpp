@@ -14,7 +14,7 @@
 #include "src/foundation/installation_services.h"
 #include "src/online/account_flows.h"
 #include "src/online/auth_session.h"
-#include "src/online/ui/online_stand_in.h"
+#include "src/online/ui/online_runtime.h"
 #include "src/online/user_prefs_sync_service.h"
 #include "src/online/vestro_api_config.h"
 #include "src/online/vestro_connectivity_service.h"
@@ -83,7 +83,7 @@ class AnonymousStartTest : public test_support::PlayableShellScene {
 
   testing::TestServer server;
   testing::ApiClient api{server};
-  OnlineStandIn online;
+  OnlineRuntime online;
 };
 
 TEST_F(AnonymousStartTest, ANewPlayerRegistersWinsAndTakesTheScoreIntoAnAccount) {

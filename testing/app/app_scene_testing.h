@@ -1,7 +1,8 @@
 #pragma once
 
 // Test support: the whole app in one process, with the subsystems installed behind their seams as
-// the program installs them, a private data folder and preference store, and the game server on
+// the program installs them (records without its library panel, which these scenes never open), a
+// private data folder and preference store, and the game server on
 // loopback. `Launch` starts a fresh process over the same data, as a restart does. A fresh scene
 // is past the first-run language choice; what else it finds done is the test's to set.
 
@@ -25,7 +26,7 @@
 #include "src/foundation/installation_services.h"
 #include "src/foundation/user_conf.h"
 #include "src/online/auth_session.h"
-#include "src/online/ui/online_stand_in.h"
+#include "src/online/ui/online_runtime.h"
 #include "src/online/vestro_api_config.h"
 #include "src/online/vestro_connectivity_service.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
@@ -128,7 +129,7 @@ class AppSceneTest : public ::testing::Test {
   TempDir dir;
   TestServer server;
   RecordsRuntime records;
-  OnlineStandIn online;
+  OnlineRuntime online;
   BarsRuntime bars;
   TutorialRuntime tutorial;
   std::unique_ptr<Process> process;

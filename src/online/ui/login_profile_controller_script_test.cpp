@@ -20,7 +20,7 @@
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/installation_services.h"
 #include "src/online/auth_session.h"
-#include "src/online/ui/online_stand_in.h"
+#include "src/online/ui/online_runtime.h"
 #include "src/puzzle/rules/game_logic.h"
 #include "src/shell/shell_scene.h"
 #include "testing/online/online_testing.h"
@@ -143,7 +143,7 @@ class AccountScreenTest : public testing::OnlineTest {
 
   eng::WorldRenderer world{harness.engine()};
   eng::InputSystem input{harness.engine()};
-  OnlineStandIn online;
+  OnlineRuntime online;
   DispatcherScript* disp = nullptr;
   LoginProfileControllerScript* screen = nullptr;
 };

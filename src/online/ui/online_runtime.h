@@ -7,7 +7,7 @@
 
 namespace qm {
 
-class OnlineStandIn final : public VestroOnlineServices {
+class OnlineRuntime final : public VestroOnlineServices {
  public:
   ILoginProfileController* AddLoginProfileController(eng::GameObject& go) override;
   std::unique_ptr<IDeviceAgreementPresenter> CreateDeviceAgreementPresenter(eng::RectTransform*,

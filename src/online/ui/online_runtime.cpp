@@ -1,4 +1,4 @@
-#include "src/online/ui/online_stand_in.h"
+#include "src/online/ui/online_runtime.h"
 
 #include <memory>
 
@@ -10,11 +10,11 @@
 
 namespace qm {
 
-ILoginProfileController* OnlineStandIn::AddLoginProfileController(eng::GameObject& go) {
+ILoginProfileController* OnlineRuntime::AddLoginProfileController(eng::GameObject& go) {
   return go.AddComponent<LoginProfileControllerScript>();
 }
 
-std::unique_ptr<IDeviceAgreementPresenter> OnlineStandIn::CreateDeviceAgreementPresenter(
+std::unique_ptr<IDeviceAgreementPresenter> OnlineRuntime::CreateDeviceAgreementPresenter(
     eng::RectTransform* parent, std::function<std::string()> language, std::function<void()> onCancel) {
   auto presenter = std::make_unique<DeviceAgreementOverlayPresenter>(parent, std::move(language), nullptr,
                                                                      std::move(onCancel));
@@ -22,14 +22,14 @@ std::unique_ptr<IDeviceAgreementPresenter> OnlineStandIn::CreateDeviceAgreementP
   return presenter;
 }
 
-std::unique_ptr<IOnlineRequiredPresenter> OnlineStandIn::CreateOnlineRequiredPresenter(eng::RectTransform* parent,
+std::unique_ptr<IOnlineRequiredPresenter> OnlineRuntime::CreateOnlineRequiredPresenter(eng::RectTransform* parent,
                                                                                      DispatcherScript& disp) {
   auto presenter = std::make_unique<OnlineRequiredOverlayPresenter>(parent, disp);
   presenter->EnsureBuilt();
   return presenter;
 }
 
-std::unique_ptr<IAnonymousNamePresenter> OnlineStandIn::CreateAnonymousNamePresenter(eng::RectTransform* parent,
+std::unique_ptr<IAnonymousNamePresenter> OnlineRuntime::CreateAnonymousNamePresenter(eng::RectTransform* parent,
                                                                                    DispatcherScript& disp,
                                                                                    eng::Component& host) {
   auto presenter = std::make_unique<AnonymousNameOverlayPresenter>(parent, disp, host);
@@ -37,7 +37,7 @@ std::unique_ptr<IAnonymousNamePresenter> OnlineStandIn::CreateAnonymousNamePrese
   return presenter;
 }
 
-std::unique_ptr<IOfflineSyncPromptPresenter> OnlineStandIn::CreateOfflineSyncPrompt(eng::RectTransform* parent,
+std::unique_ptr<IOfflineSyncPromptPresenter> OnlineRuntime::CreateOfflineSyncPrompt(eng::RectTransform* parent,
                                                                                    eng::Component* host,
                                                                                    DispatcherScript& disp) {
   return std::make_unique<OfflineSyncPromptPresenter>(parent, host, disp);
