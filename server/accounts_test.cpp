@@ -1,7 +1,7 @@
 // The account half of the client's contract, over real loopback HTTP.
 #include <gtest/gtest.h>
 
-#include "server/contract_testing.h"
+#include "testing/server/contract_testing.h"
 
 namespace qm::server {
 namespace {

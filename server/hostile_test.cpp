@@ -15,7 +15,7 @@
 
 #include <httplib.h>
 
-#include "server/contract_testing.h"
+#include "testing/server/contract_testing.h"
 
 namespace qm::server {
 namespace {

@@ -2,7 +2,7 @@
 // sharing, archive, tutorials and the probe, over real loopback HTTP.
 #include <gtest/gtest.h>
 
-#include "server/contract_testing.h"
+#include "testing/server/contract_testing.h"
 
 namespace qm::server {
 namespace {

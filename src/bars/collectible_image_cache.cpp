@@ -1,12 +1,15 @@
 #include "src/bars/collectible_image_cache.h"
 
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/platform/http_client.h"
+#include "engine/world/shape_raster.h"
+#include "engine/world/texture.h"
 #include "src/foundation/uri_text.h"
 #include "src/online/vestro_api_client.h"
 #include "src/online/vestro_api_config.h"
@@ -154,14 +157,12 @@ void CollectibleImageCache::Notify(const std::string& key, const SpritePtr& spri
 CollectibleImageCache::SpritePtr CollectibleImageCache::GetFallbackSprite() {
   CacheState& state = State();
   if (state.fallbackSprite) return state.fallbackSprite;
-  auto texture = std::make_shared<eng::Texture2D>(64, 64);
+  // A blue square in a two-pixel darker frame.
+  auto texture = eng::shape_raster::Paint(64, 64, [](float dx, float dy) {
+    const bool inner = std::abs(dx) < 30 && std::abs(dy) < 30;
+    return inner ? eng::Color{0.25f, 0.45f, 0.85f, 1} : eng::Color{0.12f, 0.22f, 0.45f, 1};
+  });
   texture->name = "CollectibleFallback";
-  const eng::Color frame{0.12f, 0.22f, 0.45f, 1};
-  const eng::Color inner{0.25f, 0.45f, 0.85f, 1};
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) texture->SetPixel(x, y, x >= 2 && x <= 61 && y >= 2 && y <= 61 ? inner : frame);
-  }
-  texture->Apply();
   state.fallbackSprite = eng::Sprite::Create(std::move(texture));
   return state.fallbackSprite;
 }

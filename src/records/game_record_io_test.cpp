@@ -10,7 +10,7 @@
 #include "src/foundation/hex_localization.h"
 #include "src/puzzle/record/game_message.h"
 #include "src/records/game_payload.h"
-#include "src/records/record_testing.h"
+#include "testing/records/record_testing.h"
 
 namespace qm {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/foundation/application_settings.h"
-#include "src/records/qr_zbar_testing.h"
+#include "testing/records/qr_zbar_testing.h"
 
 namespace qm {
 namespace {

@@ -18,8 +18,8 @@
 #include "src/foundation/application_settings.h"
 #include "src/records/qr_caption_image_builder.h"
 #include "src/records/qr_code_texture_factory.h"
-#include "src/records/qr_zbar_testing.h"
 #include "testing/harness.h"
+#include "testing/records/qr_zbar_testing.h"
 #include "testing/screenshot_path.h"
 
 namespace qm {

@@ -13,8 +13,8 @@
 #include "engine/ui/ui_text.h"
 #include "src/records/game_share_codec.h"
 #include "src/records/qr_code_texture_factory.h"
-#include "src/records/qr_zbar_testing.h"
 #include "testing/harness.h"
+#include "testing/records/qr_zbar_testing.h"
 #include "testing/screenshot_path.h"
 
 namespace qm {

@@ -20,16 +20,16 @@
 #include "src/online/vestro_online_services.h"
 #include "src/puzzle/numbers/puzzle_number_rules.h"
 #include "src/records/game_archive_client.h"
-#include "src/records/game_payload_file.h"
 #include "src/records/game_payload.h"
+#include "src/records/game_payload_file.h"
 #include "src/records/game_record_io.h"
 #include "src/records/game_share_codec.h"
 #include "src/records/platform_share.h"
 #include "src/records/records_runtime.h"
 #include "src/records/user_games_qr_overlay.h"
-#include "src/records/qr_zbar_testing.h"
-#include "src/records/user_games_sharing_testing.h"
 #include "testing/online/online_testing.h"
+#include "testing/records/qr_zbar_testing.h"
+#include "testing/records/user_games_sharing_testing.h"
 
 namespace qm {
 namespace {

@@ -42,12 +42,8 @@ void KolvuUgUiStyles::ApplyPanelBackground(eng::UiImage* image) {
 }
 
 std::shared_ptr<const eng::Sprite> KolvuUgUiStyles::SolidWhiteSprite() {
-  static const std::shared_ptr<const eng::Sprite> sprite = [] {
-    auto texture = std::make_shared<eng::Texture2D>(1, 1);
-    texture->SetPixel(0, 0, {1, 1, 1, 1});
-    texture->Apply();
-    return std::shared_ptr<const eng::Sprite>(eng::Sprite::Create(texture, {0, 0, 1, 1}, {0.5f, 0.5f}, 1));
-  }();
+  static const std::shared_ptr<const eng::Sprite> sprite =
+      eng::Sprite::Create(eng::shape_raster::Solid(1, 1), {0, 0, 1, 1}, {0.5f, 0.5f}, 1);
   return sprite;
 }
 

@@ -9,8 +9,8 @@
 #include "engine/platform/scene_templates.h"
 #include "engine/world/camera.h"
 #include "engine/world/renderer.h"
+#include "engine/world/shape_raster.h"
 #include "engine/world/sprite.h"
-#include "engine/world/texture.h"
 #include "engine/world/world_text.h"
 
 namespace qm {
@@ -19,12 +19,7 @@ namespace {
 
 // The built-in tile: a white unit square with a centred number label.
 eng::GameObject* MakeTile(eng::GameObject* parent) {
-  static const std::shared_ptr<eng::Sprite> square = [] {
-    auto texture = std::make_shared<eng::Texture2D>(4, 4);
-    texture->Fill({1, 1, 1, 1});
-    texture->Apply();
-    return eng::Sprite::Create(texture, 4);
-  }();
+  static const std::shared_ptr<eng::Sprite> square = eng::Sprite::Create(eng::shape_raster::Solid(4, 4), 4);
   eng::GameObject* tile = eng::GameObject::Create("Tile", parent);
   eng::Transform::Of(*tile);
   tile->AddComponent<eng::SpriteRenderer>()->SetSprite(square);

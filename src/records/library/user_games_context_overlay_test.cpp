@@ -7,7 +7,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
-#include "src/records/library/library_scene_testing.h"
+#include "testing/records/library_scene_testing.h"
 
 namespace qm {
 namespace {

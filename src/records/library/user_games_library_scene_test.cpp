@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "src/foundation/ui/kolvu_ui_theme.h"
-#include "src/records/library/library_scene_testing.h"
 #include "src/records/user_games_qr_overlay.h"
+#include "testing/records/library_scene_testing.h"
 
 namespace qm {
 namespace {

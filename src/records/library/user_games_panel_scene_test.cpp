@@ -26,7 +26,7 @@
 #include "src/records/game_share_codec.h"
 #include "src/records/user_games_qr_overlay.h"
 #include "src/records/library/library_records_runtime.h"
-#include "src/records/library/library_scene_testing.h"
+#include "testing/records/library_scene_testing.h"
 #include "src/records/library/user_games_drag_controller.h"
 #include "src/records/library/user_games_tree_list_view.h"
 #include "src/shell/game_controller_script.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/ui/ui_text.h"
-#include "src/records/library/library_scene_testing.h"
+#include "testing/records/library_scene_testing.h"
 
 namespace qm {
 namespace {
