@@ -190,7 +190,7 @@ TEST_F(StartupOverlaysScene, ANewPlayerAgreesThenNamesItselfAndTheNextStartAsksN
   Launch();
   ASSERT_TRUE(ShowsUntil("DeviceAgreementPanel"));
   Frames(2);
-  Screenshot("overlay_agreement_en_540x960.png");
+  Screenshot("overlay_agreement_first_start_en_540x960.png");
   Tap(Named<eng::Button>("device_agreement_agree"));
   EXPECT_EQ(eng::PlayerPrefs::GetString(DeviceAgreementService::VersionKey, ""), "2.0");
 
@@ -200,7 +200,7 @@ TEST_F(StartupOverlaysScene, ANewPlayerAgreesThenNamesItselfAndTheNextStartAsksN
   EXPECT_EQ(Named<eng::InputField>("AnonymousNameInput")->characterLimit(), 20);
   Press(KeyCode::Escape);
   EXPECT_TRUE(Shown("AnonymousNameRoot"));
-  Screenshot("overlay_name_en_540x960.png");
+  Screenshot("overlay_name_first_start_en_540x960.png");
 
   // Refused on the device, then by the server with its reason.
   struct Refusal {
@@ -273,7 +273,7 @@ TEST_F(StartupOverlaysScene, TheOnlineRequiredOverlayWaitsForTheServerAndClosesO
   ASSERT_TRUE(ShowsUntil("OnlineRequiredRoot"));
   Frames(2);
   EXPECT_EQ(Focused("OnlineRequiredRoot"), Named<eng::Button>("RetryOnline"));
-  Screenshot("overlay_online_en_540x960.png");
+  Screenshot("overlay_online_waiting_en_540x960.png");
   Press(KeyCode::Escape);
   Tap(Named<eng::Button>("RetryOnline"));
   Frames(120);
