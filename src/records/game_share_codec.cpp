@@ -7,17 +7,13 @@
 #include "engine/platform/gzip.h"
 #include "src/foundation/application_settings.h"
 #include "src/foundation/text_util.h"
-#include "src/foundation/unicode_text.h"
 #include "src/foundation/uri_text.h"
+#include "src/records/ascii_prefix.h"
 
 namespace qm {
 namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && UnicodeText::CompareOrdinalIgnoreCase(text.substr(0, prefix.size()), prefix) == 0;
-}
 
 // The words of a text, split at white space of any script.
 std::vector<std::string_view> Words(std::string_view text) {
@@ -135,7 +131,7 @@ std::optional<std::string> GameShareCodec::ExtractGParam(std::string_view input)
   if (IsBlank(input)) return std::nullopt;
   const std::string_view text = TrimWhiteSpace(input);
   if (std::optional<std::string> found = FindParam(text, GQueryParam)) return found;
-  const bool looksLikeLinkOrJson = StartsWithIgnoreCase(text, "http") || StartsWith(text, "{");
+  const bool looksLikeLinkOrJson = StartsWithIgnoringCase(text, "http") || StartsWith(text, "{");
   if (!looksLikeLinkOrJson && text.find('=') == std::string_view::npos && text.find('?') == std::string_view::npos) {
     return std::string(text);
   }

@@ -1,11 +1,8 @@
 #include "src/records/qr_share_url_builder.h"
 
-#include "src/records/ascii_prefix.h"
-
-#include <cctype>
-
 #include "src/foundation/settings_enums.h"
 #include "src/foundation/text_util.h"
+#include "src/records/ascii_prefix.h"
 #include "src/records/game_record_io.h"
 #include "src/records/game_share_codec.h"
 
