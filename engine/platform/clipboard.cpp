@@ -38,11 +38,9 @@ bool Clipboard::TryGetText(std::string& text) {
 void Clipboard::SetMemoryReadRefused(bool refused) { MemoryReadRefused() = refused; }
 
 std::string Clipboard::GetText() {
-  if (!Application::desktopServices()) return MemoryClipboard();
-  char* text = SDL_GetClipboardText();
-  std::string result = text ? text : "";
-  SDL_free(text);
-  return result;
+  std::string text;
+  TryGetText(text);
+  return text;
 }
 
 void Clipboard::SetText(std::string_view text) {

@@ -38,8 +38,7 @@ void GameListSessionController::Begin(const GameList* gameList, const std::optio
   sourceText.reset();
   if (sourcePath && disp && disp->MyUserConf) sourceText = disp->MyUserConf->MyUserGames.Load(*sourcePath);
   viewSolutionsReadOnly = list->IsSolved();
-  currentIndex = list->CurrentIndex();
-  if (currentIndex >= list->Count()) currentIndex = 0;
+  currentIndex = FirstUnsolvedIndex();
   advancing = false;
   BarsServices::Current().CompetitionClear();
   LoadGameAtCurrentIndex();
@@ -57,7 +56,7 @@ void GameListSessionController::Clear() {
 }
 
 void GameListSessionController::LoadGameAtCurrentIndex() {
-  if (!list || currentIndex < 0 || currentIndex >= list->Count()) {
+  if (!HasCurrentSlot()) {
     Clear();
     return;
   }
@@ -85,7 +84,7 @@ void GameListSessionController::ClearStatusFromMessageBar() {
 }
 
 void GameListSessionController::WriteLiveProgressIntoCurrentSlot(GameLogic& gl, bool clearWhenEmpty) {
-  if (!list || currentIndex < 0 || currentIndex >= list->Count()) return;
+  if (!HasCurrentSlot()) return;
   if (gl.CheckSolutionAndWriteToGame()) {
     const Game* live = gl.CurrentGame();
     list->MarkSolved(currentIndex, live ? live->sol : std::nullopt);
@@ -136,7 +135,7 @@ std::optional<GameList> GameListSessionController::CaptureListForSave(GameLogic*
 
 std::optional<Game> GameListSessionController::CaptureCurrentGameForSave(GameLogic* gl, GameSaveKind kind,
                                                                          const std::optional<std::string>& msg) {
-  if (!IsActive() || !gl || currentIndex < 0 || currentIndex >= list->Count()) return std::nullopt;
+  if (!HasCurrentSlot() || !gl) return std::nullopt;
   Game copy = list->games[static_cast<size_t>(currentIndex)];
   if (copy.s.empty() && copy.t.empty()) return std::nullopt;
   switch (kind) {
@@ -172,7 +171,7 @@ eng::Routine GameListSessionController::SolveRoutine(eng::Handle<GameListSession
   GameListSessionController* s = self.get();
   if (!s || !s->IsActive() || s->advancing || !s->disp) co_return;
   s->advancing = true;
-  if (s->currentIndex >= 0 && s->currentIndex < s->list->Count()) s->list->MarkSolved(s->currentIndex, solvedGame.sol);
+  if (s->HasCurrentSlot()) s->list->MarkSolved(s->currentIndex, solvedGame.sol);
   s->TryAutosave();
   const bool allDone = s->list->IsSolved();
   const float wait = allDone ? s->FanfareSeconds() : PauseAfterSolveSeconds;
@@ -185,12 +184,16 @@ eng::Routine GameListSessionController::SolveRoutine(eng::Handle<GameListSession
     s->PushStatusToMessageBar();
   } else {
     // After a jump ahead the earliest unsolved game comes next.
-    s->currentIndex = s->list->CurrentIndex();
-    if (s->currentIndex >= s->list->Count()) s->currentIndex = 0;
+    s->currentIndex = s->FirstUnsolvedIndex();
     s->PushStatusToMessageBar();
     s->LoadGameAtCurrentIndex();
   }
   s->advancing = false;
+}
+
+int32_t GameListSessionController::FirstUnsolvedIndex() const {
+  const int32_t index = list->CurrentIndex();
+  return index < list->Count() ? index : 0;
 }
 
 float GameListSessionController::FanfareSeconds() const {

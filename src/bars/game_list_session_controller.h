@@ -55,6 +55,9 @@ class GameListSessionController final : public eng::Component {
 
  private:
   static eng::Routine SolveRoutine(eng::Handle<GameListSessionController> self, Game solvedGame);
+  bool HasCurrentSlot() const { return list && currentIndex >= 0 && currentIndex < list->Count(); }
+  // The earliest unsolved game; the first once all are solved.
+  int32_t FirstUnsolvedIndex() const;
   void LoadGameAtCurrentIndex();
   void PushStatusToMessageBar() const;
   static void ClearStatusFromMessageBar();

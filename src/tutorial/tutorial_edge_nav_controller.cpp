@@ -6,6 +6,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
+#include "src/bars/bar_text_line.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/ui/kolvu_ug_ui_styles.h"
 #include "src/foundation/ui/kolvu_ui_theme.h"
@@ -13,16 +14,6 @@
 #include "src/tutorial/tutorial_session_controller.h"
 
 namespace qm {
-namespace {
-
-void Span(eng::RectTransform* rect, eng::Vec2 anchorMin, eng::Vec2 anchorMax) {
-  rect->SetAnchorMin(anchorMin);
-  rect->SetAnchorMax(anchorMax);
-  rect->SetOffsetMin({0, 0});
-  rect->SetOffsetMax({0, 0});
-}
-
-}  // namespace
 
 TutorialEdgeNavController* TutorialEdgeNavController::EnsureOn(eng::RectTransform* parent,
                                                                TutorialSessionController* session, bool enableHover) {
@@ -30,7 +21,7 @@ TutorialEdgeNavController* TutorialEdgeNavController::EnsureOn(eng::RectTransfor
   auto* nav = parent->gameObject()->GetComponentInChildren<TutorialEdgeNavController>(true);
   if (!nav) {
     eng::RectTransform* rect = eng::CreateUiObject(ObjectName, parent);
-    Span(rect, {0, 0}, {1, 1});
+    PlaceStretched(rect, {0, 0}, {1, 1});
     nav = rect->gameObject()->AddComponent<TutorialEdgeNavController>();
   }
   nav->session = session;
@@ -48,7 +39,7 @@ void TutorialEdgeNavController::Build() {
   eng::RectTransform* root = eng::RectTransform::Of(gameObject());
   const auto button = [&](const char* name, eng::Vec2 from, eng::Vec2 to, bool forwards, eng::UiText*& label) {
     eng::RectTransform* rect = eng::CreateUiObject(name, root);
-    Span(rect, from, to);
+    PlaceStretched(rect, from, to);
     auto* image = rect->gameObject()->AddComponent<eng::UiImage>();
     KolvuUgUiStyles::ApplySolidFill(image, {1, 1, 1, 1});
     auto* b = rect->gameObject()->AddComponent<eng::Button>();
@@ -69,7 +60,7 @@ void TutorialEdgeNavController::Build() {
       }
     }));
     eng::RectTransform* labelRect = eng::CreateUiObject("Label", rect);
-    Span(labelRect, {0, 0}, {1, 1});
+    PlaceStretched(labelRect, {0, 0}, {1, 1});
     label = labelRect->gameObject()->AddComponent<eng::UiText>();
     label->SetAlignment(eng::HorizontalAlignment::Center, eng::VerticalAlignment::Middle);
     label->SetWordWrap(true);

@@ -68,11 +68,7 @@ void TutorialPlayFieldAdapter::SetFocusLensVisible(bool visible) {
   FocusLensGeometry::SetVisible(controller->FocusLensObject(), visible);
 }
 
-void TutorialPlayFieldAdapter::ClearPlayFieldFocus() {
-  if (!controller) return;
-  if (UserEventMachine* machine = controller->MyUserEventMachine()) machine->ClearPlayFieldFocus();
-  FocusLensGeometry::SetVisible(controller->FocusLensObject(), false);
-}
+void TutorialPlayFieldAdapter::ClearPlayFieldFocus() { SetFocusLensVisible(false); }
 
 void TutorialPlayFieldAdapter::BeginMusic(const std::string& kind, bool cyclic) {
   if (GameAudioController* audio = Audio()) audio->BeginTutorialMusic(kind, cyclic);

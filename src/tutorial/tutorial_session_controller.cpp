@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_text.h"
+#include "src/bars/bar_text_line.h"
 #include "src/foundation/hex_localization.h"
 #include "src/foundation/hierarchy_util.h"
 #include "src/foundation/installation_services.h"
@@ -30,15 +31,6 @@ namespace {
 
 // The play screen's own bars, which the tutorial's bars take the place of.
 constexpr std::string_view GameBarNames[] = {"GameMessageBar", "TargetInfoBar"};
-
-eng::RectTransform* Span(eng::RectTransform* rect, eng::Vec2 anchorMin, eng::Vec2 anchorMax, eng::Vec2 offsetMin = {},
-                         eng::Vec2 offsetMax = {}) {
-  rect->SetAnchorMin(anchorMin);
-  rect->SetAnchorMax(anchorMax);
-  rect->SetOffsetMin(offsetMin);
-  rect->SetOffsetMax(offsetMax);
-  return rect;
-}
 
 eng::UiText* CentredLabel(eng::RectTransform* rect, float baseFontSize, eng::Color colour) {
   auto* label = rect->gameObject()->AddComponent<eng::UiText>();
@@ -273,11 +265,12 @@ void TutorialSessionController::EnsureUnavailablePanel() {
   eng::Canvas* canvas = disp->UpperMenuControllerGO->GetComponentInChildren<eng::Canvas>(true);
   eng::RectTransform* canvasRect = canvas ? canvas->GetComponent<eng::RectTransform>() : nullptr;
   if (!canvasRect) return;
-  eng::RectTransform* panel = Span(eng::CreateUiObject(UnavailablePanelName, canvasRect), {0.1f, 0.35f}, {0.9f, 0.65f});
+  eng::RectTransform* panel =
+      PlaceStretched(eng::CreateUiObject(UnavailablePanelName, canvasRect), {0.1f, 0.35f}, {0.9f, 0.65f});
   KolvuUgUiStyles::ApplySolidFill(panel->gameObject()->AddComponent<eng::UiImage>(), KolvuUiTheme::PanelBackground);
-  unavailableLabel =
-      CentredLabel(Span(eng::CreateUiObject("Label", panel), {0, 0}, {1, 1}, {24, 48}, {-24, -24}), 18, KolvuUiTheme::BodyText);
-  eng::RectTransform* ok = Span(eng::CreateUiObject("Ok", panel), {0.35f, 0.08f}, {0.65f, 0.28f});
+  eng::RectTransform* labelRect = PlaceStretched(eng::CreateUiObject("Label", panel), {0, 0}, {1, 1}, 24, 48, 24, 24);
+  unavailableLabel = CentredLabel(labelRect, 18, KolvuUiTheme::BodyText);
+  eng::RectTransform* ok = PlaceStretched(eng::CreateUiObject("Ok", panel), {0.35f, 0.08f}, {0.65f, 0.28f});
   auto* okImage = ok->gameObject()->AddComponent<eng::UiImage>();
   KolvuUgUiStyles::ApplySolidFill(okImage, KolvuUiTheme::ButtonBackground);
   auto* button = ok->gameObject()->AddComponent<eng::Button>();
@@ -287,7 +280,8 @@ void TutorialSessionController::EnsureUnavailablePanel() {
     active = false;
   }));
   unavailableOk = button;
-  unavailableOkLabel = CentredLabel(Span(eng::CreateUiObject("Label", ok), {0, 0}, {1, 1}), 16, KolvuUiTheme::ButtonText);
+  unavailableOkLabel =
+      CentredLabel(PlaceStretched(eng::CreateUiObject("Label", ok), {0, 0}, {1, 1}), 16, KolvuUiTheme::ButtonText);
   unavailablePanel = panel->gameObject();
   panel->gameObject()->SetActive(false);
   ApplyLocalizedLabels();
