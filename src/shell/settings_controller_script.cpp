@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/screen.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
@@ -136,17 +135,14 @@ void SettingsControllerScript::BuildUi() {
   if (uiBuilt) return;
   KolvuFullScreenPage& page = KolvuFullScreenPage::EnsureOn(*this, CanvasSortingOrder, std::string(ContentRootName),
                                                             [this] { return MinimalYXRatioPercentOf(disp.get()); }, true);
-  dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp.get()));
+  dialogMetrics = page.Metrics();
+  OwnSubscription(page.onLaidOut.Connect([this] { ApplyVirtualScreenLayout(); }));
   const DialogLayoutMetrics& m = dialogMetrics;
   contentRoot = page.Panel();
   KolvuDialogInputScope* scope = page.Scope();
   scope->SetCancelAction([this] { CancelChanges(); });
 
-  const Scaffold::ScrollAreaResult scroll = Scaffold::CreateScrollArea(page.Column(), m, "SettingsScroll", false, scope);
-  scroll.ScrollRoot->gameObject()->AddComponent<eng::LayoutElement>()->SetFlexibleHeight(1);
-  scrollContent = scroll.Content;
-  // Heights follow the metrics of every layout, so a turned screen resizes the rows too.
-  scrollContent->GetComponent<eng::VerticalLayoutGroup>()->SetChildControlHeight(true);
+  scrollContent = page.AddScrollList("SettingsScroll");
   eng::RectTransform* c = scrollContent;
 
   const auto label = [&](const char* name) {
@@ -354,10 +350,6 @@ void SettingsControllerScript::OnDisable() {
   if (numberSetConfigurator) numberSetConfigurator->Hide();
   if (!commitOnClose) DiscardUnsavedChanges();
   commitOnClose = false;
-}
-
-void SettingsControllerScript::Update() {
-  if (eng::Screen::width() != lastScreenWidth || eng::Screen::height() != lastScreenHeight) ApplyVirtualScreenLayout();
 }
 
 void SettingsControllerScript::OnDestroy() { themeSubscription = {}; }
@@ -599,8 +591,6 @@ void SettingsControllerScript::ApplyLocalizedLabels() {
 }
 
 void SettingsControllerScript::ApplyVirtualScreenLayout() {
-  lastScreenWidth = eng::Screen::width();
-  lastScreenHeight = eng::Screen::height();
   if (!uiBuilt || !SettingsOf(disp.get())) return;
   dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp.get()));
   Scaffold::ApplyDialogMetrics(scrollContent, dialogMetrics);

@@ -80,7 +80,6 @@ class SettingsControllerScript final : public eng::Component {
 
   void OnEnable() override;
   void OnDisable() override;
-  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -157,8 +156,6 @@ class SettingsControllerScript final : public eng::Component {
   bool suppressDropdownCallback = false;
   bool suppressUiCallback = false;
   bool commitOnClose = false;
-  int lastScreenWidth = 0;
-  int lastScreenHeight = 0;
   DialogLayoutMetrics dialogMetrics;
   std::optional<GameSettingsPlayerPrefs> baselinePrefs;
   eng::Subscription themeSubscription;

@@ -19,6 +19,7 @@
 #include "engine/text/rich_text.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -36,12 +37,14 @@
 #include "src/puzzle/rules/records_services.h"
 #include "src/foundation/string_store.h"
 #include "src/puzzle/record/game_save_kind_support.h"
+#include "src/foundation/ui/dialog_layout_metrics.h"
 #include "src/foundation/ui/kolvu_ui_theme.h"
 #include "engine/backend/headless_backend.h"
 #include "engine/platform/png.h"
 #include "testing/screenshot_path.h"
 #include "testing/foundation/temp_dir_testing.h"
 #include "src/foundation/user_conf.h"
+#include "src/shell/screen_settings.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/puzzle/numbers/allowed_numbers.h"
 #include "src/puzzle/cells/field_script.h"
@@ -1185,6 +1188,18 @@ TEST_F(SettingsSceneTest, BoundsOutsideTheirRangeOrAMinimumAboveItsMaximumAreRef
   harness.StepFrames(3);
   EXPECT_EQ(disp->MainState(), MainStateType::InGame);
   EXPECT_TRUE(screen->LastGenerationFailure().empty());
+}
+
+TEST_F(SettingsSceneTest, AScreenTurnedWhileTheSettingsAreOpenSpacesTheRowsForTheNewSize) {
+  Start();
+  harness.SetScreen(540, 960, 160);
+  OpenSettings();
+  const auto spacing = [&] { return Settings().ScrollContent()->GetComponent<eng::VerticalLayoutGroup>()->spacing(); };
+  const float before = spacing();
+  harness.SetScreen(1600, 900, 160);
+  harness.StepFrames(2);
+  EXPECT_NE(spacing(), before);
+  EXPECT_FLOAT_EQ(spacing(), DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp)).Spacing);
 }
 
 TEST_F(SettingsSceneTest, CancelEscapeAndLeavingThroughTheUpperMenuPutTheOpeningValuesBack) {

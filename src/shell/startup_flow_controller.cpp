@@ -63,7 +63,6 @@ void StartupFlowController::BuildUiIfNeeded() {
   };
   DispatcherScript* dispatcher = disp;
   languageSelectionPresenter = std::make_unique<LanguageSelectionOverlayPresenter>(overlayRootRt, *disp);
-  languageSelectionPresenter->EnsureBuilt();
   deviceAgreementPresenter =
       online.CreateDeviceAgreementPresenter(overlayRootRt, language, [dispatcher] { dispatcher->RequestQuit(); });
   onlineRequiredPresenter = online.CreateOnlineRequiredPresenter(overlayRootRt, *disp);

@@ -2,6 +2,7 @@
 
 #include "engine/platform/screen.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "src/foundation/ui/kolvu_dialog_input.h"
 #include "src/foundation/ui/kolvu_ug_ui_dialog_scaffold.h"
@@ -24,6 +25,15 @@ KolvuFullScreenPage& KolvuFullScreenPage::EnsureOn(eng::Component& host, int sor
   return *page;
 }
 
+eng::RectTransform* KolvuFullScreenPage::AddScrollList(std::string name) {
+  const KolvuUgUiDialogScaffold::ScrollAreaResult scroll =
+      KolvuUgUiDialogScaffold::CreateScrollArea(column, metrics, std::move(name), false, scope);
+  scroll.ScrollRoot->gameObject()->AddComponent<eng::LayoutElement>()->SetFlexibleHeight(1);
+  // Heights follow the metrics of every layout, so a turned screen resizes the rows too.
+  scroll.Content->GetComponent<eng::VerticalLayoutGroup>()->SetChildControlHeight(true);
+  return scroll.Content;
+}
+
 void KolvuFullScreenPage::OnEnable() {
   if (scope) scope->Activate();
 }
@@ -33,7 +43,9 @@ void KolvuFullScreenPage::OnDisable() {
 }
 
 void KolvuFullScreenPage::Update() {
-  if (eng::Screen::width() != laidOutWidth || eng::Screen::height() != laidOutHeight) Layout();
+  if (eng::Screen::width() == laidOutWidth && eng::Screen::height() == laidOutHeight) return;
+  Layout();
+  onLaidOut.Emit();
 }
 
 void KolvuFullScreenPage::Layout() {

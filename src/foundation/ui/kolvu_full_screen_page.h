@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/core/signal.h"
 #include "src/foundation/ui/dialog_layout_metrics.h"
 
 namespace eng {
@@ -30,7 +31,11 @@ class KolvuFullScreenPage final : public eng::Component {
   // Where the controls go, top to bottom, centred vertically.
   eng::RectTransform* Column() const { return column; }
   KolvuDialogInputScope* Scope() const { return scope; }
+  // A scroll area filling the column; returns its content, whose rows take their preferred heights.
+  eng::RectTransform* AddScrollList(std::string name);
   const DialogLayoutMetrics& Metrics() const { return metrics; }
+  // After the page laid itself out again for a new screen size.
+  eng::Signal<> onLaidOut;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -4,7 +4,6 @@
 #include <memory>
 #include <utility>
 
-#include "engine/platform/screen.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout.h"
@@ -214,16 +213,14 @@ void LoginProfileControllerScript::BuildUiIfNeeded() {
   if (uiBuilt) return;
   KolvuFullScreenPage& page = KolvuFullScreenPage::EnsureOn(*this, CanvasSortingOrder, std::string(ContentRootName),
                                                             [this] { return MinimalYXRatioPercentOf(disp.get()); }, true);
-  dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp.get()));
+  dialogMetrics = page.Metrics();
+  OwnSubscription(page.onLaidOut.Connect([this] { ApplyVirtualScreenLayout(); }));
   const DialogLayoutMetrics& m = dialogMetrics;
   contentRoot = page.Panel();
   inputScope = page.Scope();
   inputScope->SetCancelAction([this] { BackToGame(); });
 
-  const Scaffold::ScrollAreaResult scroll = Scaffold::CreateScrollArea(page.Column(), m, "LoginScroll", false, inputScope);
-  scroll.ScrollRoot->gameObject()->AddComponent<eng::LayoutElement>()->SetFlexibleHeight(1);
-  scrollContent = scroll.Content;
-  scrollContent->GetComponent<eng::VerticalLayoutGroup>()->SetChildControlHeight(true);
+  scrollContent = page.AddScrollList("LoginScroll");
   eng::RectTransform* c = scrollContent;
 
   titleLabel = Scaffold::CreateTitle(c, "Title", "", m);
@@ -557,8 +554,6 @@ void LoginProfileControllerScript::ResetPasswordField(eng::InputField* field) {
 }
 
 void LoginProfileControllerScript::ApplyVirtualScreenLayout() {
-  lastScreenWidth = eng::Screen::width();
-  lastScreenHeight = eng::Screen::height();
   if (!uiBuilt || !SettingsOf(disp.get())) return;
   dialogMetrics = DialogLayoutMetrics::Compute(MinimalYXRatioPercentOf(disp.get()));
   Scaffold::ApplyDialogMetrics(scrollContent, dialogMetrics);
@@ -592,10 +587,6 @@ void LoginProfileControllerScript::OnDisable() {
   HideConfirmDialog();
   if (inputScope) inputScope->Deactivate();
   busy = false;
-}
-
-void LoginProfileControllerScript::Update() {
-  if (eng::Screen::width() != lastScreenWidth || eng::Screen::height() != lastScreenHeight) ApplyVirtualScreenLayout();
 }
 
 // ---- actions ----

@@ -80,7 +80,6 @@ class LoginProfileControllerScript final : public ILoginProfileController {
 
   void OnEnable() override;
   void OnDisable() override;
-  void Update() override;
 
  private:
   struct LocalizedInput {
@@ -167,8 +166,6 @@ class LoginProfileControllerScript final : public ILoginProfileController {
   eng::GameObject* changeNameRegisteredSection = nullptr;
   bool uiBuilt = false;
   bool busy = false;
-  int lastScreenWidth = 0;
-  int lastScreenHeight = 0;
   DialogLayoutMetrics dialogMetrics;
   KolvuDialogInputScope* inputScope = nullptr;
   std::vector<LocalizedInput> localizedInputs;
